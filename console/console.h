@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/display.h"
+#include "console/keyboard.h"
+#include "console/print_destination.h"
+#include "console/screen.h"
+
+/// The screen, keyboard and display together: the console the stages talk to. Every change goes to
+/// the screen model and then tells the display, which redraws lazily. As a print destination it
+/// writes at the cursor.
+class Console : public PrintDestination {
+  public:
+    Console(Display& display, Keyboard& keyboard) : display_(display), keyboard_(keyboard) {}
+
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Display& display() { return display_; }
+
+    void clearScreen();
+    void clearWindow();
+    void setColor(int foreground, int background);
+    void locate(int row, int column);
+    void setWindow(int top, int bottom);
+    void resetWindow();
+    void writeChar(unsigned char byte);
+
+    int position() const override { return screen_.cursorColumn() - 1; }
+    int width() const override { return Screen::columns; }
+    void writeBytes(std::string_view bytes) override;
+    void writeLineEnd() override;
+
+    /// Lets the display draw the latest changes (coalesced).
+    void changed() { display_.changed(screen_); }
+    /// Brings the display up to date at once.
+    void flush() { display_.flush(screen_); }
+
+    /// Called when the break keys end an answer, after "*Break*" and before "Hit any key": closes
+    /// every open file. Set by the program.
+    void setBreakCleanup(std::function<void()> cleanup) { breakCleanup_ = std::move(cleanup); }
+    void runBreakCleanup() const {
+        if (breakCleanup_)
+            breakCleanup_();
+    }
+
+  private:
+    Screen screen_;
+    Display& display_;
+    Keyboard& keyboard_;
+    std::function<void()> breakCleanup_;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// One character cell: a code page 437 byte and its attribute
+/// ((background mod 8) * 16 + foreground mod 16, plus 128 when blinking).
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 7;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+/// How the text cursor is shown.
+enum class CursorShape : std::uint8_t { Hidden, Underline, Block };
+
+/// The 80 x 25 text screen as plain data: cells, cursor, current colour and text window, with the
+/// console's operations carried out exactly. No I/O: a display backend renders it.
+/// Operations given a value out of range raise ErrorCode::IllegalFunctionCall and change nothing.
+class Screen {
+  public:
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+
+    /// The start-up state: window rows 1 to 24, colour 7 on 0, cursor at 1,1 and hidden.
+    Screen();
+
+    /// Blanks all 25 rows in the current colour; cursor to row 1, column 1; window unchanged.
+    void clearScreen();
+    /// Blanks the window's rows in the current colour; cursor to column 1 of the window's top row.
+    void clearWindow();
+    /// Foreground 0 to 31 (16 and above blink), background 0 to 15.
+    void setColor(int foreground, int background);
+    /// Row inside the window or row 25; column 1 to 80.
+    void locate(int row, int column);
+    /// 1 <= top <= bottom <= 25; cursor to row top, column 1.
+    void setWindow(int top, int bottom);
+    /// Window becomes rows 1 to 25; cursor to row 1, column 1.
+    void resetWindow();
+    /// Writes one byte at the cursor: a glyph, or the effect of one of the ten control bytes.
+    void writeChar(std::uint8_t byte);
+    /// Writes every byte as writeChar would, taking runs of printable bytes in bulk.
+    void writeText(std::string_view bytes);
+    /// Moves to column 1 of the next row, scrolling the window when the cursor is on its bottom row
+    /// (or on row 25 outside the window).
+    void writeLineEnd();
+
+    int cursorRow() const { return row_; }
+    /// 1 to 81; 81 means the row is full and the move to the next row is pending.
+    int cursorColumn() const { return column_; }
+    int windowTop() const { return top_; }
+    int windowBottom() const { return bottom_; }
+    int foreground() const { return foreground_; }
+    int background() const { return background_; }
+    std::uint8_t attribute() const { return attribute_; }
+
+    const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    /// The text of a row, bytes only (80 of them).
+    std::string rowText(int row) const;
+
+    CursorShape cursorShape() const { return cursorShape_; }
+    void setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+
+    /// Beeps requested by byte 7 (or by the editor) since the last call; resets the count.
+    int takeBeeps();
+    void beep() { ++beeps_; }
+
+    /// Grows by one with every change of cells or cursor; lets a renderer skip unchanged frames.
+    std::uint64_t version() const { return version_; }
+
+  private:
+    static constexpr int index(int row, int column) { return (row - 1) * columns + (column - 1); }
+
+    std::array<Cell, rows * columns> cells_{};
+    int row_ = 1;
+    int column_ = 1;
+    int top_ = 1;
+    int bottom_ = 24;
+    int foreground_ = 7;
+    int background_ = 0;
+    std::uint8_t attribute_ = 7;
+    CursorShape cursorShape_ = CursorShape::Hidden;
+    int beeps_ = 0;
+    std::uint64_t version_ = 0;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "console/print_destination.h"
+#include "files/list_entry.h"
+
+class Channel;
+
+/// Open files reached by channel numbers 1 to 255: record channels (list files) and text
+/// channels (work files, the listing). Every failure raises its ErrorCode.
+class ChannelTable {
+  public:
+    static constexpr int channelCount = 255;
+
+    ChannelTable();
+    ~ChannelTable();
+    ChannelTable(const ChannelTable&) = delete;
+    ChannelTable& operator=(const ChannelTable&) = delete;
+
+    void openRecordFile(std::string_view name, int channel);
+    void readRecord(int channel, long long recordNumber, ListEntry& entry);
+    void writeRecord(int channel, long long recordNumber, const ListEntry& entry);
+    /// Record channel: the short-read flag. Text input channel: no byte left or the next is 26.
+    bool endOfFile(int channel);
+    /// Closes every channel, writing out buffered text first.
+    void closeAll();
+
+    void openOutputFile(std::string_view name, int channel);
+    void openInputFile(std::string_view name, int channel);
+    void writeFields(int channel, std::span<const char> field1, std::span<const char> field2,
+                     std::span<const char> field3);
+    void readFields(int channel, std::span<char> field1, std::span<char> field2,
+                    std::span<char> field3);
+
+    /// A text output channel as a print destination (52 when free, 54 when not text output).
+    PrintDestination& textOutput(int channel);
+
+  private:
+    std::array<std::unique_ptr<Channel>, channelCount + 1> channels_;
+};

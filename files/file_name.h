@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// A name as the file-name check leaves it.
+struct FileName {
+    /// Upper case, implied dots in place, extensions cut to three, "." and ".." resolved, drive
+    /// and separators written as "C:\"; what "the same file" compares.
+    std::string canonical;
+    /// The components as the program spelled them (case kept), with the same truncation, from
+    /// the root ("/") for an absolute name or from the current directory otherwise.
+    std::vector<std::string> components;
+    bool absolute = false;
+};
+
+/// The file-name check. Raises ErrorCode::BadFileName (64) or ErrorCode::DeviceUnavailable (68).
+FileName checkFileName(std::string_view name);
+
+/// The Linux path for a checked name: each component matched case-insensitively against its
+/// directory (exact case first, then the first match in byte order); a last component with no
+/// match keeps the spelling passed. Raises ErrorCode::PathNotFound (76) when a directory is
+/// missing.
+std::string resolveOnDisk(const FileName& name);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Console;
+
+/// Runs command lines through the command interpreter named by COMSPEC.
+class CommandShell {
+  public:
+    /// `environment` is the program's environment ("NAME=value" entries, in order).
+    CommandShell(Console& console, std::vector<std::string> environment);
+
+    /// Hands `text` to the interpreter with "/C" and waits for it. Raises
+    /// ErrorCode::IllegalFunctionCall (5) when the text is longer than 124 characters or the
+    /// interpreter cannot be started, ErrorCode::OutOfMemory (7) for lack of memory. The
+    /// interpreter's output lands on the screen from the cursor.
+    void runCommand(std::string_view text);
+
+  private:
+    Console& console_;
+    std::vector<std::string> environment_;
+};
