@@ -34,13 +34,13 @@ TEST_P(Trap, PrintsItsLineOnRow23AndPicksTheContinuation) {
     const Screen& screen = console.screen();
     const std::string& message = GetParam().message;
     EXPECT_EQ(then, GetParam().then);
-    EXPECT_EQ(screen.rowText(23).substr(static_cast<std::size_t>(GetParam().column - 1),
-                                        message.size()),
-              message);
+    EXPECT_EQ(
+        screen.rowText(23).substr(static_cast<std::size_t>(GetParam().column - 1), message.size()),
+        message);
     EXPECT_EQ(screen.cell(23, GetParam().column).attribute, 113);
-    EXPECT_EQ(screen.rowText(23).substr(static_cast<std::size_t>(GetParam().column - 1) +
-                                        message.size()),
-              std::string(80 - (GetParam().column - 1) - message.size(), '#'));
+    EXPECT_EQ(
+        screen.rowText(23).substr(static_cast<std::size_t>(GetParam().column - 1) + message.size()),
+        std::string(80 - (GetParam().column - 1) - message.size(), '#'));
     EXPECT_EQ(screen.windowTop(), 1);
     EXPECT_EQ(screen.windowBottom(), 25);
     EXPECT_EQ(screen.cursorRow(), 24);

@@ -12,8 +12,8 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-const std::string zeroLine = workLine(std::string(36, '\0'), std::string(30, '\0'),
-                                      std::string(30, '\0'));
+const std::string zeroLine =
+    workLine(std::string(36, '\0'), std::string(30, '\0'), std::string(30, '\0'));
 
 TEST(Alphabetizing, DefaultRunSortsTheListThroughEveryWorkFile) {
     ScratchDirectory dir;
@@ -70,16 +70,17 @@ TEST(Alphabetizing, ScreenAfterTheRebuildShowsFrameEchoAndBackupSentence) {
             << "row " << row;
         EXPECT_EQ(screen.cell(row, 1).attribute, 11);
     }
-    const std::string sentence = "Your dir.lst file has been backed up to a file named dir-lst.old.";
+    const std::string sentence =
+        "Your dir.lst file has been backed up to a file named dir-lst.old.";
     EXPECT_EQ(rowText(screen, 23, 9, 73), sentence);
     for (int column = 9; column <= 73; ++column) {
         EXPECT_EQ(screen.cell(23, column).attribute, 113) << column;
     }
     EXPECT_EQ(rowText(screen, 23, 74, 80), std::string(7, ' '));
     EXPECT_EQ(screen.cell(23, 74).attribute, 11);
-    EXPECT_EQ(rowText(screen, 12, 1, 80),
-              std::string(16, ' ') + "Do you want to print A new Directory (DIR) file? n" +
-                  std::string(14, ' '));
+    EXPECT_EQ(rowText(screen, 12, 1, 80), std::string(16, ' ') +
+                                              "Do you want to print A new Directory (DIR) file? n" +
+                                              std::string(14, ' '));
 }
 
 TEST(Alphabetizing, BlankEntryStopsTheSortAndLeavesTheRestInPlace) {
@@ -136,7 +137,8 @@ class EmptyList : public ::testing::TestWithParam<bool> {};
 
 TEST_P(EmptyList, GoesBackToTheTitleScreen) {
     ScratchDirectory dir;
-    if (GetParam()) writeBytes("dir.lst", "");
+    if (GetParam())
+        writeBytes("dir.lst", "");
 
     ProgramRun run;
     run.run("\r\x03x");
@@ -219,9 +221,10 @@ TEST(Alphabetizing, SortKilledHalfWayLeavesTheListUntouched) {
     ScratchDirectory dir;
     const std::string original = joined(mixedCaseRecords(49));
     writeBytes("dir.lst", original);
-    writeBytes("half-sort", "#!/bin/sh\ncase \"$2\" in sort*) head -n 10 sortdir2 > sortdir3; "
-                            "kill -KILL $$ ;; esac\nexec " +
-                                interpreterPath() + " \"$@\"\n");
+    writeBytes("half-sort",
+               "#!/bin/sh\ncase \"$2\" in sort*) head -n 10 sortdir2 > sortdir3; "
+               "kill -KILL $$ ;; esac\nexec " +
+                   interpreterPath() + " \"$@\"\n");
     std::filesystem::permissions("half-sort", std::filesystem::perms::owner_all);
 
     ProgramRun run((dir.path() / "half-sort").string());

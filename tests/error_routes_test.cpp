@@ -12,7 +12,8 @@ namespace {
 
 std::size_t listingLineCount(const std::string& bytes) {
     std::size_t lines = 0;
-    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) {
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+         at = bytes.find("\r\n", at + 2)) {
         ++lines;
     }
     return lines;
@@ -129,7 +130,8 @@ TEST(TrapRoute, MessageOverTheBackupSentenceLeavesItsEndVisible) {
     ProgramRun run;
     run.run("\r");
 
-    const std::string sentence = "Your dir.lst file has been backed up to a file named dir-lst.old.";
+    const std::string sentence =
+        "Your dir.lst file has been backed up to a file named dir-lst.old.";
     const std::string message = "* * * ERROR  - File not found - check file name";
     EXPECT_EQ(rowText(run.screen(), 23, 9, 14), sentence.substr(0, 6));
     EXPECT_EQ(rowText(run.screen(), 23, 15, 61), message);

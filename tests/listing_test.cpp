@@ -37,7 +37,8 @@ std::vector<std::string> listingLines(const std::string& bytes) {
     while (start < bytes.size()) {
         const std::size_t end = bytes.find("\r\n", start);
         EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         lines.push_back(bytes.substr(start, end - start));
         start = end + 2;
     }
@@ -46,7 +47,8 @@ std::vector<std::string> listingLines(const std::string& bytes) {
 
 void expectGolden(const std::string& bytes, const std::string& name) {
     const std::string path = std::string(KELVORA_SOURCE_DIR "/tests/golden/") + name;
-    if (std::getenv("KELVORA_UPDATE_GOLDEN") != nullptr) writeBytes(path, bytes);
+    if (std::getenv("KELVORA_UPDATE_GOLDEN") != nullptr)
+        writeBytes(path, bytes);
     EXPECT_EQ(bytes, readBytes(path)) << "golden file " << name;
 }
 
@@ -113,8 +115,8 @@ TEST(ListingFile, FortyNineRecordsEndWithTheEmptyFiftiethSlot) {
     run.runStage("y\r");
     const std::vector<std::string> lines = listingLines(readBytes("dir"));
     ASSERT_EQ(lines.size(), 27u);
-    EXPECT_EQ(lines[25], "\xBA 25  " + padded("Entry 25", 30) + std::string(6, ' ') + " 50 " +
-                             " " + std::string(30, '\0') + "  \xBA");
+    EXPECT_EQ(lines[25], "\xBA 25  " + padded("Entry 25", 30) + std::string(6, ' ') + " 50 " + " " +
+                             std::string(30, '\0') + "  \xBA");
     EXPECT_EQ(lines[1], "\xBA 1  " + padded("Entry 1", 30) + std::string(7, ' ') + " 26 " + " " +
                             padded("Entry 26", 30) + "  \xBA");
 }
@@ -183,7 +185,8 @@ TEST(ListingStage, AnswerNLeavesTheListingEmptyAndTheOldOneInDirOld) {
 
     EXPECT_EQ(readBytes("dir"), "");
     EXPECT_EQ(readBytes("dir.old"), "the old listing\r\n");
-    EXPECT_EQ(rowText(run.screen(), 12, 17, 66), "Do you want to print A new Directory (DIR) file? n");
+    EXPECT_EQ(rowText(run.screen(), 12, 17, 66),
+              "Do you want to print A new Directory (DIR) file? n");
 }
 
 }  // namespace

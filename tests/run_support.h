@@ -23,7 +23,7 @@
 
 /// A fresh directory that is the current directory while the object lives.
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory() {
         char pattern[] = "/tmp/kelvora-run.XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -37,12 +37,14 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
 
-inline std::string interpreterPath() { return KELVORA_BINARY_DIR "/interpreter/kelvora-command"; }
+inline std::string interpreterPath() {
+    return KELVORA_BINARY_DIR "/interpreter/kelvora-command";
+}
 
 /// One whole run of the program on scripted keys, headless, with the real interpreter.
 struct ProgramRun {
