@@ -79,8 +79,7 @@ class NameAnswer : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(NameAnswer, FormsTheListName) {
     TitleRun title;
     EXPECT_EQ(title.run(GetParam().typed), GetParam().listName);
-    EXPECT_EQ(title.text(10, 68, 70) == "dir" && GetParam().typed.find("dir") == std::string::npos,
-              GetParam().defaultShown);
+    EXPECT_EQ(title.text(10, 68, 70) == "dir", GetParam().defaultShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
