@@ -13,5 +13,6 @@ void printText(PrintDestination& out, std::string_view text, Separator separator
 /// Places the printed text of a number (its number text and one space), then the separator.
 void printNumber(PrintDestination& out, double value, Separator separator);
 /// The number text of a single-precision value (" 26", "-5", " .5", " 1.234568E+08").
-/// Whole numbers (record numbers) keep all their digits.
+/// Whole numbers below 2^53 (record numbers) keep all their digits; values beyond single
+/// precision's range keep the double's digits; infinities and NaN give "INF" and "NAN".
 std::string numberText(double value);

@@ -46,6 +46,12 @@ class Screen {
     /// Moves to column 1 of the next row, scrolling the window when the cursor is on its bottom row
     /// (or on row 25 outside the window).
     void writeLineEnd();
+    /// Writes one byte at the cursor as its glyph, control bytes included (the answer editor
+    /// shows typed control characters this way).
+    void writeGlyph(std::uint8_t byte);
+    /// Puts the cursor anywhere on the screen, row 1 to 25 and column 1 to 81, whatever the
+    /// window; for the answer editor, whose cells may lie outside it.
+    void setCursor(int row, int column);
 
     int cursorRow() const { return row_; }
     /// 1 to 81; 81 means the row is full and the move to the next row is pending.
@@ -61,17 +67,26 @@ class Screen {
     std::string rowText(int row) const;
 
     CursorShape cursorShape() const { return cursorShape_; }
-    void setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+    void setCursorShape(CursorShape shape);
 
     /// Beeps requested by byte 7 (or by the editor) since the last call; resets the count.
     int takeBeeps();
-    void beep() { ++beeps_; }
+    void beep();
 
-    /// Grows by one with every change of cells or cursor; lets a renderer skip unchanged frames.
+    /// Grows with every change of cells, cursor, cursor shape or pending beeps; lets a renderer
+    /// skip unchanged frames.
     std::uint64_t version() const { return version_; }
+    /// How many times the window has scrolled; lets the answer editor follow its cells.
+    std::uint64_t scrollCount() const { return scrolls_; }
 
   private:
     static constexpr int index(int row, int column) { return (row - 1) * columns + (column - 1); }
+    void blankRows(int first, int last);
+    void scrollWindow();
+    void putPrintable(std::uint8_t byte);
+    void writeControl(std::uint8_t byte);
+    void writeTab();
+    bool inWindow(int row) const { return row >= top_ && row <= bottom_; }
 
     std::array<Cell, rows * columns> cells_{};
     int row_ = 1;
@@ -84,4 +99,5 @@ class Screen {
     CursorShape cursorShape_ = CursorShape::Hidden;
     int beeps_ = 0;
     std::uint64_t version_ = 0;
+    std::uint64_t scrolls_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "files/list_entry.h"
 
 class Channel;
+class RecordChannel;
 
 /// Open files reached by channel numbers 1 to 255: record channels (list files) and text
 /// channels (work files, the listing). Every failure raises its ErrorCode.
@@ -40,5 +41,14 @@ class ChannelTable {
     PrintDestination& textOutput(int channel);
 
   private:
+    /// The open channel `channel`, or nullptr when it is free or out of range.
+    Channel* find(int channel);
+    /// The open channel `channel`; 52 when it is free.
+    Channel& openChannel(int channel);
+    /// 52 when `channel` is out of range, 55 when it is open.
+    void requireFree(int channel);
+    /// The record channel `channel`; 52 when it is free, 54 when it is a text channel.
+    RecordChannel& recordChannel(int channel);
+
     std::array<std::unique_ptr<Channel>, channelCount + 1> channels_;
 };

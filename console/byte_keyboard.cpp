@@ -1,0 +1,43 @@
+#include "console/byte_keyboard.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/error_code.h"
+
+namespace {
+
+Key keyForByte(unsigned char byte) {
+    switch (byte) {
+        case 10:
+        case 13:
+            return Key::named(Key::Kind::Enter);
+        case 8:
+        case 127:
+            return Key::named(Key::Kind::Backspace);
+        case 9:
+            return Key::named(Key::Kind::Tab);
+        case 27:
+            return Key::named(Key::Kind::Escape);
+        default:
+            return Key::character(byte);
+    }
+}
+
+}  // namespace
+
+Key ByteKeyboard::readKey() {
+    while (next_ == end_) {
+        const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
+        if (count > 0) {
+            next_ = 0;
+            end_ = static_cast<std::size_t>(count);
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else {
+            raise(ErrorCode::InputPastEndOfFile);
+        }
+    }
+    return keyForByte(buffer_[next_++]);
+}

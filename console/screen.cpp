@@ -1,0 +1,251 @@
+#include "console/screen.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "console/error_code.h"
+
+namespace {
+
+constexpr std::uint8_t beepByte = 7;
+constexpr std::uint8_t tabByte = 9;
+constexpr std::uint8_t lineFeedByte = 10;
+constexpr std::uint8_t homeByte = 11;
+constexpr std::uint8_t clearByte = 12;
+constexpr std::uint8_t returnByte = 13;
+constexpr std::uint8_t rightByte = 28;
+constexpr std::uint8_t leftByte = 29;
+constexpr std::uint8_t upByte = 30;
+constexpr std::uint8_t downByte = 31;
+
+/// The ten bytes below 32 that act instead of showing a glyph.
+constexpr std::uint32_t controlMask = (1u << beepByte) | (1u << tabByte) | (1u << lineFeedByte) |
+                                      (1u << homeByte) | (1u << clearByte) | (1u << returnByte) |
+                                      (1u << rightByte) | (1u << leftByte) | (1u << upByte) |
+                                      (1u << downByte);
+
+constexpr bool isControl(std::uint8_t byte) {
+    return byte < 32 && ((controlMask >> byte) & 1u) != 0;
+}
+
+constexpr int fullRow = Screen::columns + 1;
+
+}  // namespace
+
+Screen::Screen() = default;
+
+void Screen::blankRows(int first, int last) {
+    std::fill(cells_.begin() + index(first, 1), cells_.begin() + index(last, 1) + columns,
+              Cell{' ', attribute_});
+}
+
+void Screen::clearScreen() {
+    blankRows(1, rows);
+    row_ = 1;
+    column_ = 1;
+    ++version_;
+}
+
+void Screen::clearWindow() {
+    blankRows(top_, bottom_);
+    row_ = top_;
+    column_ = 1;
+    ++version_;
+}
+
+void Screen::setColor(int foreground, int background) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
+        raise(ErrorCode::IllegalFunctionCall);
+    foreground_ = foreground;
+    background_ = background;
+    attribute_ = static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 +
+                                           (foreground >= 16 ? 128 : 0));
+}
+
+void Screen::locate(int row, int column) {
+    if (!(inWindow(row) || row == rows) || column < 1 || column > columns)
+        raise(ErrorCode::IllegalFunctionCall);
+    row_ = row;
+    column_ = column;
+    ++version_;
+}
+
+void Screen::setWindow(int top, int bottom) {
+    if (top < 1 || top > bottom || bottom > rows)
+        raise(ErrorCode::IllegalFunctionCall);
+    top_ = top;
+    bottom_ = bottom;
+    row_ = top;
+    column_ = 1;
+    ++version_;
+}
+
+void Screen::resetWindow() {
+    top_ = 1;
+    bottom_ = rows;
+    row_ = 1;
+    column_ = 1;
+    ++version_;
+}
+
+void Screen::setCursor(int row, int column) {
+    if (row < 1 || row > rows || column < 1 || column > fullRow)
+        raise(ErrorCode::IllegalFunctionCall);
+    row_ = row;
+    column_ = column;
+    ++version_;
+}
+
+void Screen::scrollWindow() {
+    std::copy(cells_.begin() + index(top_ + 1, 1), cells_.begin() + index(bottom_, 1) + columns,
+              cells_.begin() + index(top_, 1));
+    blankRows(bottom_, bottom_);
+    ++scrolls_;
+}
+
+void Screen::writeLineEnd() {
+    if (row_ == bottom_ || (row_ == rows && bottom_ < rows)) {
+        scrollWindow();
+        row_ = bottom_;
+    } else {
+        ++row_;
+    }
+    column_ = 1;
+    ++version_;
+}
+
+void Screen::putPrintable(std::uint8_t byte) {
+    if (column_ == fullRow)
+        writeLineEnd();
+    cells_[index(row_, column_)] = Cell{byte, attribute_};
+    ++column_;
+}
+
+void Screen::writeGlyph(std::uint8_t byte) {
+    putPrintable(byte);
+    ++version_;
+}
+
+void Screen::writeTab() {
+    do {
+        putPrintable(' ');
+    } while ((column_ - 1) % 8 != 0);
+}
+
+void Screen::writeControl(std::uint8_t byte) {
+    // Column 81 stands for the full row, whose visible cursor is on column 80; the moves start
+    // from there.
+    const int column = std::min(column_, columns);
+    switch (byte) {
+        case beepByte:
+            beep();
+            return;
+        case tabByte:
+            writeTab();
+            break;
+        case lineFeedByte:
+        case returnByte:
+            writeLineEnd();
+            break;
+        case homeByte:
+            row_ = top_;
+            column_ = 1;
+            break;
+        case clearByte:
+            blankRows(top_, bottom_);
+            blankRows(rows, rows);
+            row_ = top_;
+            column_ = 1;
+            break;
+        case rightByte:
+            if (column < columns) {
+                column_ = column + 1;
+            } else if (row_ < rows && inWindow(row_ + 1)) {
+                ++row_;
+                column_ = 1;
+            }
+            break;
+        case leftByte:
+            if (column > 1) {
+                column_ = column - 1;
+            } else if (row_ > 1 && inWindow(row_ - 1)) {
+                --row_;
+                column_ = columns;
+            }
+            break;
+        case upByte:
+            if (row_ > 1 && inWindow(row_ - 1))
+                --row_;
+            break;
+        case downByte:
+            if (row_ < rows && inWindow(row_ + 1))
+                ++row_;
+            break;
+    }
+    ++version_;
+}
+
+void Screen::writeChar(std::uint8_t byte) {
+    if (isControl(byte)) {
+        writeControl(byte);
+        return;
+    }
+    putPrintable(byte);
+    ++version_;
+}
+
+void Screen::writeText(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (isControl(data[i])) {
+            writeControl(data[i]);
+            ++i;
+            continue;
+        }
+        std::size_t runEnd = i;
+        while (runEnd < size && !isControl(data[runEnd]))
+            ++runEnd;
+        while (i < runEnd) {
+            if (column_ == fullRow)
+                writeLineEnd();
+            const std::size_t room = static_cast<std::size_t>(fullRow - column_);
+            const std::size_t count = std::min(room, runEnd - i);
+            Cell* out = &cells_[index(row_, column_)];
+            const std::uint8_t attribute = attribute_;
+            for (std::size_t k = 0; k < count; ++k)
+                out[k] = Cell{data[i + k], attribute};
+            column_ += static_cast<int>(count);
+            i += count;
+        }
+        ++version_;
+    }
+}
+
+std::string Screen::rowText(int row) const {
+    if (row < 1 || row > rows)
+        raise(ErrorCode::IllegalFunctionCall);
+    std::string text(columns, ' ');
+    for (int column = 1; column <= columns; ++column)
+        text[column - 1] = static_cast<char>(cell(row, column).character);
+    return text;
+}
+
+void Screen::setCursorShape(CursorShape shape) {
+    if (shape == cursorShape_)
+        return;
+    cursorShape_ = shape;
+    ++version_;
+}
+
+void Screen::beep() {
+    ++beeps_;
+    ++version_;
+}
+
+int Screen::takeBeeps() {
+    const int beeps = beeps_;
+    beeps_ = 0;
+    return beeps;
+}

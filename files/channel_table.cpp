@@ -1,0 +1,159 @@
+#include "files/channel_table.h"
+
+#include "console/error_code.h"
+#include "files/channel.h"
+#include "files/field_reader.h"
+#include "files/file_name.h"
+#include "files/record_channel.h"
+#include "files/text_input_channel.h"
+#include "files/text_output_channel.h"
+
+ChannelTable::ChannelTable() = default;
+ChannelTable::~ChannelTable() = default;
+
+namespace {
+
+bool inRange(int channel) {
+    return channel >= 1 && channel <= ChannelTable::channelCount;
+}
+
+}  // namespace
+
+Channel* ChannelTable::find(int channel) {
+    if (!inRange(channel))
+        return nullptr;
+    std::unique_ptr<Channel>& slot = channels_[channel];
+    // A file closed by a failed write leaves its channel free.
+    if (slot && !slot->isOpen())
+        slot.reset();
+    return slot.get();
+}
+
+Channel& ChannelTable::openChannel(int channel) {
+    Channel* found = find(channel);
+    if (found == nullptr)
+        raise(ErrorCode::BadFileNameOrNumber);
+    return *found;
+}
+
+void ChannelTable::requireFree(int channel) {
+    if (!inRange(channel))
+        raise(ErrorCode::BadFileNameOrNumber);
+    if (find(channel) != nullptr)
+        raise(ErrorCode::FileAlreadyOpen);
+}
+
+RecordChannel& ChannelTable::recordChannel(int channel) {
+    Channel& found = openChannel(channel);
+    if (found.mode() != Channel::Mode::Record)
+        raise(ErrorCode::BadFileMode);
+    return static_cast<RecordChannel&>(found);
+}
+
+void ChannelTable::openRecordFile(std::string_view name, int channel) {
+    FileName checked = checkFileName(name);
+    requireFree(channel);
+    channels_[channel] = RecordChannel::open(resolveOnDisk(checked), checked.canonical);
+}
+
+namespace {
+
+void checkRecordNumber(long long recordNumber) {
+    if (recordNumber < 1)
+        raise(ErrorCode::BadRecordNumber);
+}
+
+void checkRecordLimit(long long recordNumber) {
+    if (recordNumber > RecordChannel::maxRecordNumber)
+        raise(ErrorCode::BadRecordNumber);
+}
+
+}  // namespace
+
+void ChannelTable::readRecord(int channel, long long recordNumber, ListEntry& entry) {
+    checkRecordNumber(recordNumber);
+    RecordChannel& record = recordChannel(channel);
+    checkRecordLimit(recordNumber);
+    record.read(recordNumber, entry);
+}
+
+void ChannelTable::writeRecord(int channel, long long recordNumber, const ListEntry& entry) {
+    checkRecordNumber(recordNumber);
+    RecordChannel& record = recordChannel(channel);
+    checkRecordLimit(recordNumber);
+    record.write(recordNumber, entry);
+}
+
+bool ChannelTable::endOfFile(int channel) {
+    Channel& found = openChannel(channel);
+    switch (found.mode()) {
+        case Channel::Mode::Record:
+            return static_cast<RecordChannel&>(found).shortRead();
+        case Channel::Mode::TextInput:
+            return static_cast<TextInputChannel&>(found).peek() == ByteSource::endOfData;
+        case Channel::Mode::TextOutput:
+            break;
+    }
+    raise(ErrorCode::BadFileMode);
+}
+
+void ChannelTable::closeAll() {
+    for (int channel = 1; channel <= channelCount; ++channel) {
+        Channel* found = find(channel);
+        if (found == nullptr)
+            continue;
+        // The channel is free whether or not its closing raises.
+        std::unique_ptr<Channel> closing = std::move(channels_[channel]);
+        closing->close();
+    }
+}
+
+void ChannelTable::openOutputFile(std::string_view name, int channel) {
+    FileName checked = checkFileName(name);
+    requireFree(channel);
+    for (int other = 1; other <= channelCount; ++other) {
+        Channel* found = find(other);
+        if (found != nullptr && found->canonicalName() == checked.canonical)
+            raise(ErrorCode::FileAlreadyOpen);
+    }
+    channels_[channel] = TextOutputChannel::open(resolveOnDisk(checked), checked.canonical);
+}
+
+void ChannelTable::openInputFile(std::string_view name, int channel) {
+    FileName checked = checkFileName(name);
+    requireFree(channel);
+    channels_[channel] = TextInputChannel::open(resolveOnDisk(checked), checked.canonical);
+}
+
+void ChannelTable::writeFields(int channel, std::span<const char> field1,
+                               std::span<const char> field2, std::span<const char> field3) {
+    Channel& found = openChannel(channel);
+    if (found.mode() != Channel::Mode::TextOutput)
+        raise(ErrorCode::BadFileMode);
+    static_cast<TextOutputChannel&>(found).writeFields(field1, field2, field3);
+}
+
+void ChannelTable::readFields(int channel, std::span<char> field1, std::span<char> field2,
+                              std::span<char> field3) {
+    Channel& found = openChannel(channel);
+    switch (found.mode()) {
+        case Channel::Mode::TextInput:
+            break;
+        case Channel::Mode::TextOutput:
+            // A channel opened for writing has nothing to read: input past its end.
+            raise(ErrorCode::InputPastEndOfFile);
+        case Channel::Mode::Record:
+            raise(ErrorCode::BadFileMode);
+    }
+    auto& input = static_cast<TextInputChannel&>(found);
+    readValue(input, field1);
+    readValue(input, field2);
+    readValue(input, field3);
+}
+
+PrintDestination& ChannelTable::textOutput(int channel) {
+    Channel& found = openChannel(channel);
+    if (found.mode() != Channel::Mode::TextOutput)
+        raise(ErrorCode::BadFileMode);
+    return static_cast<TextOutputChannel&>(found);
+}

@@ -1,0 +1,99 @@
+#include "files/field_reader.h"
+
+#include <algorithm>
+
+#include "console/error_code.h"
+
+namespace {
+
+constexpr int quote = '"';
+constexpr int comma = ',';
+constexpr int carriageReturn = '\r';
+constexpr int lineFeed = '\n';
+constexpr int space = ' ';
+constexpr int tab = '\t';
+
+/// Collects the stored part of a value: bytes past the width are counted out, not kept, so a
+/// value of any length is read whole without holding it.
+class Value {
+  public:
+    explicit Value(std::span<char> destination) : destination_(destination) {}
+    void append(int byte) {
+        if (length_ < destination_.size())
+            destination_[length_] = static_cast<char>(byte);
+        ++length_;
+    }
+    bool empty() const { return length_ == 0; }
+    /// Pads the destination with spaces. Trailing spaces of the value need no removal: removing
+    /// them and padding with spaces stores the same bytes.
+    void store() {
+        std::size_t kept = std::min(length_, destination_.size());
+        std::fill(destination_.begin() + static_cast<std::ptrdiff_t>(kept), destination_.end(),
+                  ' ');
+    }
+
+  private:
+    std::span<char> destination_;
+    std::size_t length_ = 0;
+};
+
+/// Consumes a line end's 13 and a directly following 10.
+void takeLineEnd(ByteSource& source) {
+    source.advance();
+    if (source.peek() == lineFeed)
+        source.advance();
+}
+
+void readQuoted(ByteSource& source, Value& value) {
+    source.advance();
+    for (int byte = source.peek(); byte != ByteSource::endOfData && byte != quote;
+         byte = source.peek()) {
+        source.advance();
+        if (byte != 0)
+            value.append(byte);
+    }
+    if (source.peek() == quote)
+        source.advance();
+    while (source.peek() == space)
+        source.advance();
+    int next = source.peek();
+    if (next == comma)
+        source.advance();
+    else if (next == carriageReturn)
+        takeLineEnd(source);
+}
+
+void readUnquoted(ByteSource& source, Value& value) {
+    bool afterDroppedLineFeed = false;
+    for (int byte = source.peek(); byte != ByteSource::endOfData; byte = source.peek()) {
+        if (byte == comma) {
+            source.advance();
+            return;
+        }
+        if (byte == carriageReturn && !afterDroppedLineFeed) {
+            takeLineEnd(source);
+            return;
+        }
+        source.advance();
+        bool dropped = byte == 0 || byte == lineFeed || byte == carriageReturn;
+        afterDroppedLineFeed = byte == lineFeed;
+        if (dropped || (value.empty() && (byte == space || byte == tab)))
+            continue;
+        value.append(byte);
+    }
+}
+
+}  // namespace
+
+void readValue(ByteSource& source, std::span<char> destination) {
+    while (source.peek() == space)
+        source.advance();
+    if (source.peek() == ByteSource::endOfData)
+        raise(ErrorCode::InputPastEndOfFile);
+    Value value(destination);
+    if (source.peek() == quote)
+        readQuoted(source, value);
+    else
+        readUnquoted(source, value);
+    value.store();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cerrno>
+
+#include "console/error_code.h"
+
+/// The kinds of file operation whose system errors map to codes differently.
+enum class FileOperation { OpenRecord, OpenTextInput, OpenTextOutput, Read, Write, Close };
+
+/// The code a system error `error` (an errno value) raises from `operation`.
+ErrorCode osErrorCode(FileOperation operation, int error);
+
+/// Raises the code for `error` from `operation`.
+[[noreturn]] void raiseOsError(FileOperation operation, int error);
+
+/// Runs `call` again while it is interrupted by a signal; returns its last result.
+template <typename Call>
+auto retryOnInterrupt(Call call) {
+    auto result = call();
+    while (result == -1 && errno == EINTR)
+        result = call();
+    return result;
+}

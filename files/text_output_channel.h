@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/print_destination.h"
+#include "files/channel.h"
+
+/// A text file open for writing through a 512-byte buffer. Its old contents are cut away at the
+/// first write-out, at the latest on closing. As a print destination its width is unlimited.
+class TextOutputChannel : public Channel, public PrintDestination {
+  public:
+    static constexpr std::size_t bufferSize = 512;
+
+    static std::unique_ptr<TextOutputChannel> open(const std::string& path,
+                                                   std::string canonicalName);
+
+    /// One work-file line of the three fields.
+    void writeFields(std::span<const char> field1, std::span<const char> field2,
+                     std::span<const char> field3);
+    void close() override;
+
+    int position() const override { return position_; }
+    int width() const override { return 0; }
+    void writeBytes(std::string_view bytes) override;
+    void writeLineEnd() override;
+
+  private:
+    using Channel::Channel;
+    void put(char byte);
+    /// Writes the buffer to the file; a short write closes the file and raises 61.
+    void writeOut();
+
+    std::array<char, bufferSize> buffer_{};
+    std::size_t fill_ = 0;
+    bool truncated_ = false;
+    int position_ = 0;
+};
