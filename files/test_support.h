@@ -1,6 +1,10 @@
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +23,48 @@ inline std::optional<ErrorCode> codeOf(const std::function<void()>& action) {
         return failure.code();
     }
     return std::nullopt;
+}
+
+/// Exit statuses of a child run by inChild() that are no ErrorCode.
+constexpr int childSetupRefused = 250;
+constexpr int childUnexpectedFailure = 251;
+
+/// Runs `body` in a forked child and returns what it returned (an ErrorCode value, 0 for
+/// none, or childSetupRefused), or childUnexpectedFailure when it raised or died. The child's
+/// changes to its user, limits and mounts never reach the test.
+inline int inChild(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int status = childUnexpectedFailure;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return childUnexpectedFailure;
+    return WEXITSTATUS(status);
+}
+
+/// The code `action` raises as an exit status for inChild(): 0 when it raises nothing.
+inline int exitCodeOf(const std::function<void()>& action) {
+    std::optional<ErrorCode> code = codeOf(action);
+    return code ? static_cast<int>(*code) : 0;
+}
+
+/// Gives the calling (child) process mounts of its own, so whatever it mounts vanishes with it.
+inline bool privateMounts() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+/// Makes the calling (child) process the unprivileged user nobody.
+inline bool becomeNobody() {
+    gid_t group = 65534;
+    return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 &&
+           setresuid(65534, 65534, 65534) == 0;
 }
 
 /// A fresh directory made the current one for the test, removed afterwards.
