@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/error_code.h"
 #include "files/file_name.h"
@@ -8,8 +9,9 @@
 namespace {
 
 TEST(RejectForbiddenCharacters, RefusesWhatTheCheckForbidsAndNothingElse) {
-    for (const std::string name : {"a>b", "a<b", "a|b", "a\"b", "a*b", "a?b", "a;b", "a,b", "a=b",
-                                   "a+b", "a[b", "a]b", "a:b", "<:b", std::string("a\x01") + "b"}) {
+    for (const std::string& name :
+         std::vector<std::string>{"a>b", "a<b", "a|b", "a\"b", "a*b", "a?b", "a;b", "a,b", "a=b",
+                                  "a+b", "a[b", "a]b", "ab:c", "<:b", std::string("a\x01") + "b"}) {
         try {
             rejectForbiddenCharacters(name);
             ADD_FAILURE() << name << " passed";
@@ -17,8 +19,9 @@ TEST(RejectForbiddenCharacters, RefusesWhatTheCheckForbidsAndNothingElse) {
             EXPECT_EQ(failure.code(), ErrorCode::BadFileName) << name;
         }
     }
-    for (const std::string name : {"dir.lst", "C:dir-lst.old", "sub/dir\\x.lst", "directory1.lst",
-                                   "a..b", std::string(60, 'a')}) {
+    for (const std::string& name :
+         std::vector<std::string>{"dir.lst", "C:dir-lst.old", "sub/dir\\x.lst", "directory1.lst",
+                                  "a..b", std::string(60, 'a')}) {
         EXPECT_NO_THROW(rejectForbiddenCharacters(name)) << name;
     }
 }

@@ -222,7 +222,7 @@ TEST(Alphabetizing, SortKilledHalfWayLeavesTheListUntouched) {
     const std::string original = joined(mixedCaseRecords(49));
     writeBytes("dir.lst", original);
     writeBytes("half-sort",
-               "#!/bin/sh\ncase \"$2\" in sort*) head -n 10 sortdir2 > sortdir3; "
+               "#!/bin/sh\ncase \"$2\" in sort*) tail -n 10 sortdir2 > sortdir3; "
                "kill -KILL $$ ;; esac\nexec " +
                    interpreterPath() + " \"$@\"\n");
     std::filesystem::permissions("half-sort", std::filesystem::perms::owner_all);
