@@ -12,10 +12,21 @@
 #include "console/error_code.h"
 #include "files/channel_table.h"
 
+namespace {
+
+char directory[] = "/tmp/kvfzXXXXXX";
+
+void removeDirectory() {
+    unlink("input");
+    rmdir(directory);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/kvfzXXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0)
+    if (mkdtemp(directory) == nullptr || chdir(directory) != 0)
         abort();
+    atexit(removeDirectory);
     return 0;
 }
 
