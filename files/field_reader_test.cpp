@@ -51,6 +51,7 @@ struct ReaderCase {
     const char* what;
     std::string bytes;
     std::vector<std::string> values;  // unpadded; compared at width 6
+    friend void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.what; }
 };
 
 class Reader : public ::testing::TestWithParam<ReaderCase> {};

@@ -1,6 +1,8 @@
 #include "files/file_name.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,11 +125,24 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return upper(x) == upper(y); });
 }
 
+std::string joined(const std::string& directory, const std::string& component) {
+    if (directory.empty())
+        return component;
+    if (directory.back() == '/')
+        return directory + component;
+    return directory + "/" + component;
+}
+
 enum class Listing { Found, NoMatch, MissingDirectory, Unreadable };
 
 /// The entry of `directory` that `wanted` names: the exact spelling first, else the first
 /// case-insensitive match in byte order.
 Listing findEntry(const std::string& directory, const std::string& wanted, std::string& found) {
+    struct stat status {};
+    if (fstatat(AT_FDCWD, joined(directory, wanted).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        found = wanted;
+        return Listing::Found;
+    }
     DIR* stream = opendir(directory.c_str());
     if (stream == nullptr)
         return errno == ENOENT || errno == ENOTDIR ? Listing::MissingDirectory
@@ -147,14 +162,6 @@ Listing findEntry(const std::string& directory, const std::string& wanted, std::
         return Listing::NoMatch;
     found = *best;
     return Listing::Found;
-}
-
-std::string joined(const std::string& directory, const std::string& component) {
-    if (directory.empty())
-        return component;
-    if (directory.back() == '/')
-        return directory + component;
-    return directory + "/" + component;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 /// A name as the file-name check leaves it.
 struct FileName {
     /// Upper case, implied dots in place, extensions cut to three, "." and ".." resolved, drive
-    /// and separators written as "C:\"; what "the same file" compares.
+    /// and separators written as "C:\"; what "the same file" compares. "C:\A\B" for an
+    /// absolute name, "C:A\B" for one relative to the current directory (a leading ".." that
+    /// climbs out of it stays: "C:..\A").
     std::string canonical;
     /// The components as the program spelled them (case kept), with the same truncation, from
     /// the root ("/") for an absolute name or from the current directory otherwise.

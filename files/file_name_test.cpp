@@ -15,6 +15,9 @@ struct NameCase {
     std::string name;
     std::string canonical;  // empty when the check fails
     int code = 0;           // the code raised when it fails
+    friend void PrintTo(const NameCase& c, std::ostream* out) {
+        *out << ::testing::PrintToString(c.name);
+    }
 };
 
 class NameCheck : public ::testing::TestWithParam<NameCase> {};

@@ -44,30 +44,28 @@ void TextOutputChannel::put(char byte) {
 
 // Any failure here closes the file: the buffered bytes cannot be kept for a later try.
 void TextOutputChannel::writeOut() {
+    std::size_t pending = fill_;
+    fill_ = 0;
+    auto fail = [this](int error) {
+        drop();
+        raiseOsError(FileOperation::Write, error);
+    };
     if (!truncated_) {
-        if (retryOnInterrupt([&] { return ftruncate(fd(), 0); }) != 0) {
-            int error = errno;
-            drop();
-            raiseOsError(FileOperation::Write, error);
-        }
+        if (retryOnInterrupt([&] { return ftruncate(fd(), 0); }) != 0)
+            fail(errno);
         truncated_ = true;
     }
     std::size_t written = 0;
-    while (written < fill_) {
+    while (written < pending) {
         ssize_t count = retryOnInterrupt(
-            [&] { return ::write(fd(), buffer_.data() + written, fill_ - written); });
-        if (count < 0) {
-            int error = errno;
-            drop();
-            raiseOsError(FileOperation::Write, error);
-        }
+            [&] { return ::write(fd(), buffer_.data() + written, pending - written); });
+        if (count < 0)
+            fail(errno);
         if (count == 0)
             break;
         written += static_cast<std::size_t>(count);
     }
-    bool shortWrite = written < fill_;
-    fill_ = 0;
-    if (shortWrite) {
+    if (written < pending) {
         drop();
         raise(ErrorCode::DiskFull);
     }

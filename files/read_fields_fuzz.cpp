@@ -1,0 +1,66 @@
+// Feeds arbitrary bytes to readFields through a real text input channel. The first three bytes
+// choose the destination widths; the rest is the file. Every call must store bytes of the file
+// or spaces (never a zero byte), must advance, and must agree with endOfFile.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/error_code.h"
+#include "files/channel_table.h"
+
+namespace {
+
+char directory[] = "/tmp/kvfzXXXXXX";
+
+void removeDirectory() {
+    unlink("input");
+    rmdir(directory);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (mkdtemp(directory) == nullptr || chdir(directory) != 0)
+        abort();
+    atexit(removeDirectory);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3)
+        return 0;
+    std::vector<char> fields[3];
+    for (int i = 0; i < 3; ++i)
+        fields[i].resize(data[i] % 64);
+    FILE* file = fopen("input", "wb");
+    if (file == nullptr || fwrite(data + 3, 1, size - 3, file) != size - 3 || fclose(file) != 0)
+        abort();
+
+    ChannelTable table;
+    table.openInputFile("INPUT", 1);
+    // Each value takes at least one byte, so a call per byte of the file is the most there is.
+    for (size_t call = 0; call <= size; ++call) {
+        bool atEnd = table.endOfFile(1);
+        try {
+            table.readFields(1, fields[0], fields[1], fields[2]);
+        } catch (const Failure& failure) {
+            if (failure.code() != ErrorCode::InputPastEndOfFile)
+                abort();
+            table.closeAll();
+            return 0;
+        }
+        if (atEnd)
+            abort();  // values read at end of data
+        for (const std::vector<char>& field : fields) {
+            for (char byte : field) {
+                if (byte == 0)
+                    abort();  // zero bytes are dropped, never stored
+            }
+        }
+    }
+    abort();  // the reader stopped advancing
+}
