@@ -166,12 +166,7 @@ TEST(Alphabetizing, RedirectionMarkInTheNameIsRefusedBeforeAnyCommandRuns) {
     run.run("a>b\rn\r");
 
     EXPECT_EQ(rowText(run.screen(), 23, 10, 38), "* * Error - invalid file name");
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        left.push_back(entry.path().filename().string());
-    }
-    std::sort(left.begin(), left.end());
-    EXPECT_THAT(left, ElementsAreArray({"dir", "dir.lst"}));
+    EXPECT_THAT(filesIn(dir.path()), ElementsAreArray({"dir", "dir.lst"}));
 }
 
 /// Runs the program in a child process whose files may grow to `limit` bytes at most, so that a
