@@ -1,1 +1,46 @@
-int main() { return 0; }
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "app/close_every_channel.h"
+#include "app/counting_keyboard.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "console/console_backends.h"
+#include "console/input_line.h"
+#include "files/channel_table.h"
+#include "shell/command_shell.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> copyEnvironment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+}  // namespace
+
+// The program takes no arguments; any given are ignored.
+int main() {
+    // A file-size limit must show as a full disk on the write, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    ConsoleBackends backends = openConsoleBackends();
+    CountingKeyboard keys(*backends.keyboard);
+    Console console(*backends.display, keys);
+    ChannelTable channels;
+    CommandShell shell(console, copyEnvironment());
+    console.setBreakCleanup([&channels] { closeEveryChannel(channels); });
+
+    Program program(console, channels, shell, keys);
+    try {
+        program.run();
+    } catch (const BreakExit&) {
+    }
+    backends.display->finish(console.screen());
+    return 0;
+}

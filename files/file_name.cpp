@@ -226,6 +226,16 @@ FileName checkFileName(std::string_view name) {
     return result;
 }
 
+void rejectForbiddenCharacters(std::string_view name) {
+    const bool drivePrefix =
+        name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    for (std::size_t i = drivePrefix ? 2 : 0; i < name.size(); ++i) {
+        if (isForbidden(static_cast<unsigned char>(name[i])))
+            raise(ErrorCode::BadFileName);
+    }
+}
+
 std::string resolveOnDisk(const FileName& name) {
     std::string path = name.absolute ? "/" : "";
     for (std::size_t i = 0; i < name.components.size(); ++i) {

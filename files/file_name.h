@@ -18,6 +18,11 @@ struct FileName {
 /// The file-name check. Raises ErrorCode::BadFileName (64) or ErrorCode::DeviceUnavailable (68).
 FileName checkFileName(std::string_view name);
 
+/// Only the character rule of the check: raises ErrorCode::BadFileName (64) when `name` holds a
+/// control character, a wildcard or another character the check forbids (a drive colon excepted).
+/// For names that go into a command line before any file is opened.
+void rejectForbiddenCharacters(std::string_view name);
+
 /// The Linux path for a checked name: each component matched case-insensitively against its
 /// directory (exact case first, then the first match in byte order); a last component with no
 /// match keeps the spelling passed. Raises ErrorCode::PathNotFound (76) when a directory is

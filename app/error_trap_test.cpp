@@ -1,0 +1,63 @@
+#include "app/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console/null_display.h"
+#include "console/scripted_keyboard.h"
+
+namespace {
+
+struct TrapCase {
+    int code;
+    int column;
+    std::string message;
+    Continuation then;
+};
+
+class Trap : public ::testing::TestWithParam<TrapCase> {};
+
+TEST_P(Trap, PrintsItsLineOnRow23AndPicksTheContinuation) {
+    NullDisplay display;
+    ScriptedKeyboard keys;
+    Console console(display, keys);
+    console.locate(23, 1);
+    console.setColor(11, 0);
+    console.writeBytes(std::string(80, '#'));
+    console.setWindow(14, 20);
+    console.setColor(1, 7);
+
+    const Continuation then = reportFailure(console, static_cast<ErrorCode>(GetParam().code));
+
+    const Screen& screen = console.screen();
+    const std::string& message = GetParam().message;
+    EXPECT_EQ(then, GetParam().then);
+    EXPECT_EQ(
+        screen.rowText(23).substr(static_cast<std::size_t>(GetParam().column - 1), message.size()),
+        message);
+    EXPECT_EQ(screen.cell(23, GetParam().column).attribute, 113);
+    EXPECT_EQ(
+        screen.rowText(23).substr(static_cast<std::size_t>(GetParam().column - 1) + message.size()),
+        std::string(80 - (GetParam().column - 1) - message.size(), '#'));
+    EXPECT_EQ(screen.windowTop(), 1);
+    EXPECT_EQ(screen.windowBottom(), 25);
+    EXPECT_EQ(screen.cursorRow(), 24);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Trap,
+    ::testing::Values(
+        TrapCase{64, 10, "* * Error - invalid file name", Continuation::ListingStage},
+        TrapCase{71, 10, "* * ERROR * * Disk Drive not ready", Continuation::ListingStage},
+        TrapCase{53, 10, "* * ERROR * * File or pathname not found", Continuation::End},
+        TrapCase{76, 10, "* * ERROR * * File or pathname not found", Continuation::End},
+        TrapCase{62, 15, "* * * ERROR  - File not found - check file name",
+                 Continuation::TitleScreen},
+        TrapCase{5, 5, " dont know the error", Continuation::ListingWriter},
+        TrapCase{61, 5, " dont know the error", Continuation::ListingWriter},
+        TrapCase{200, 5, " dont know the error", Continuation::ListingWriter}));
+
+}  // namespace

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Whole headless alphabetizing runs (answers piped in) over generated list files, timed next to a
+# short Python script that does the same job in memory: copy the file, sort the records by
+# sortText with the same collation, write them back. Both run here, in this run, on the same file.
+#
+# usage: bench/alphabetize_bench.sh [RECORDS...]   (default: 10000 1000000 4000000)
+# Needs a release build: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKELVORA_TESTS=OFF
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KELVORA_BUILD:-$root/build/release}"
+program="$build/app/kelvora"
+interpreter="$build/interpreter/kelvora-command"
+[ -x "$program" ] && [ -x "$interpreter" ] || {
+    echo "build first: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKELVORA_TESTS=OFF &&" \
+         "cmake --build build/release" >&2
+    exit 1
+}
+sizes=("$@")
+[ ${#sizes[@]} -eq 0 ] && sizes=(10000 1000000 4000000)
+work="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+seconds() { python3 -c "import sys; print(f'{float(sys.argv[1]):.2f}')" "$1"; }
+
+printf '%10s %12s %12s %8s %14s\n' records kelvora_s python_s ratio kelvora_peak_MiB
+for records in "${sizes[@]}"; do
+    python3 "$root/bench/make_list.py" "$records" "$work/list.lst"
+
+    rm -rf "$work/run" && mkdir "$work/run" && cp "$work/list.lst" "$work/run/dir.lst"
+    start=$(date +%s.%N)
+    (cd "$work/run" && printf '\rn\r' | COMSPEC="$interpreter" \
+        /usr/bin/time -f %M -o "$work/peak" "$program" >/dev/null)
+    end=$(date +%s.%N)
+    ours=$(python3 -c "print($end - $start)")
+    peak_kib=$(tail -1 "$work/peak")
+
+    rm -rf "$work/ref" && mkdir "$work/ref" && cp "$work/list.lst" "$work/ref/dir.lst"
+    start=$(date +%s.%N)
+    python3 "$root/bench/reference_sort.py" "$work/ref/dir.lst"
+    end=$(date +%s.%N)
+    reference=$(python3 -c "print($end - $start)")
+
+    if ! cmp -s "$work/run/dir.lst" "$work/ref/dir.lst"; then
+        echo "results differ for $records records" >&2
+        exit 1
+    fi
+    printf '%10s %12s %12s %8s %14s\n' "$records" "$(seconds "$ours")" "$(seconds "$reference")" \
+        "$(python3 -c "print(f'{$ours / $reference:.2f}')")" \
+        "$(python3 -c "print(f'{$peak_kib / 1024:.1f}')")"
+done

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+/// The glyph of a code page 437 byte as UTF-8. Byte 0 is a blank.
+std::string_view cp437Utf8(std::uint8_t byte);
+
+/// A plain ASCII stand-in for the glyph of a code page 437 byte, for terminals that cannot show
+/// UTF-8: box lines become + - | and =, accented letters lose their accents, the rest a close
+/// character or '?'.
+char cp437Ascii(std::uint8_t byte);
+
+/// The code page 437 byte from 128 to 255 whose glyph is `codePoint`, if there is one. Only the
+/// upper half maps back: the glyphs of the control bytes would turn typed symbols into control
+/// keys.
+std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint);

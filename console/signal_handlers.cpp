@@ -1,0 +1,79 @@
+#include "console/signal_handlers.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+
+namespace {
+
+// What a signal handler needs to put the terminal back. Handlers may only read these and call
+// async-signal-safe functions (tcsetattr, write, raise), so they live here as plain data.
+termios savedModes{};
+int modesFd = -1;
+int leaveFd = -1;
+const char* leaveBytes = nullptr;
+std::size_t leaveLength = 0;
+volatile std::sig_atomic_t armed = 0;
+volatile std::sig_atomic_t resized = 0;
+
+constexpr std::array fatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                     SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void restoreAndRaise(int signal) {
+    if (armed) {
+        armed = 0;
+        tcsetattr(modesFd, TCSANOW, &savedModes);
+        // Nothing can be done about a failed write here; the modes are back either way.
+        [[maybe_unused]] const ssize_t written = write(leaveFd, leaveBytes, leaveLength);
+    }
+    // SA_RESETHAND has put back the default action; raised again, the signal ends the process as
+    // it would have without us once this handler returns (a fault repeats its instruction).
+    raise(signal);
+}
+
+void noteResize(int) {
+    resized = 1;
+}
+
+}  // namespace
+
+void installTerminalSignalHandlers(int fd, const termios& modes, int outputFd,
+                                   std::string_view leave) {
+    savedModes = modes;
+    modesFd = fd;
+    leaveFd = outputFd;
+    leaveBytes = leave.data();
+    leaveLength = leave.size();
+    armed = 1;
+
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = restoreAndRaise;
+    action.sa_flags = SA_RESETHAND;
+    for (int signal : fatalSignals)
+        sigaction(signal, &action, nullptr);
+
+    struct sigaction resize {};
+    sigemptyset(&resize.sa_mask);
+    resize.sa_handler = noteResize;
+    // No SA_RESTART: a key wait wakes up and redraws.
+    sigaction(SIGWINCH, &resize, nullptr);
+
+    struct sigaction ignore {};
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void disarmTerminalRestore() {
+    armed = 0;
+}
+
+bool takeTerminalResize() {
+    if (!resized)
+        return false;
+    resized = 0;
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+/// Puts the terminal back on every way out that is not the program's own end: SIGTERM, SIGHUP,
+/// SIGINT and SIGQUIT from outside, and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and
+/// SIGILL. Each restores `modes` on `fd`, writes `leave` to `outputFd` and then ends the process by
+/// the same signal. SIGWINCH only sets a flag; SIGPIPE is ignored. `leave` must outlive the
+/// handlers (a string literal).
+void installTerminalSignalHandlers(int fd, const termios& modes, int outputFd,
+                                   std::string_view leave);
+/// The terminal is back in its own modes: the handlers still end the process but touch nothing.
+void disarmTerminalRestore();
+/// True once after each change of the terminal's size.
+bool takeTerminalResize();

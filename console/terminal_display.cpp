@@ -1,0 +1,111 @@
+#include "console/terminal_display.h"
+
+#include <unistd.h>
+#include <cerrno>
+
+#include "console/screen.h"
+#include "console/signal_handlers.h"
+
+namespace {
+
+// The screen keeps its beeps until a display takes them; showing them is part of drawing, which
+// only reads the screen otherwise.
+int takeBeeps(const Screen& screen) {
+    return const_cast<Screen&>(screen).takeBeeps();
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8)
+    : terminal_(inputFd, outputFd), renderer_(utf8) {
+    terminal_.enterRawMode();
+    // Default colours, cursor home, erase the display (ED 2): the program starts on a clear
+    // terminal even before its first frame.
+    buffer_ = "\x1b[0m\x1b[H\x1b[2J";
+    send();
+    const Terminal::Size size = terminal_.size();
+    renderer_.setSize(size.rows, size.columns);
+    takeTerminalResize();
+}
+
+TerminalDisplay::~TerminalDisplay() {
+    if (!finished_) {
+        buffer_ = "\x1b[0m\x1b[0 q\x1b[?25h";
+        send();
+        terminal_.restoreModes();
+    }
+    disarmTerminalRestore();
+}
+
+void TerminalDisplay::send() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t n = write(terminal_.outputFd(), buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;  // the terminal has gone; nothing more can be shown
+        done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+bool TerminalDisplay::applyResize() {
+    if (!takeTerminalResize())
+        return false;
+    const Terminal::Size size = terminal_.size();
+    renderer_.setSize(size.rows, size.columns);
+    renderer_.invalidate();
+    return true;
+}
+
+void TerminalDisplay::draw(const Screen& screen) {
+    latest_ = &screen;
+    applyResize();
+    renderer_.render(TerminalFrame::of(screen), takeBeeps(screen), buffer_);
+    send();
+    pending_ = false;
+    lastFrame_ = std::chrono::steady_clock::now();
+}
+
+void TerminalDisplay::changed(const Screen& screen) {
+    latest_ = &screen;
+    if (std::chrono::steady_clock::now() - lastFrame_ >= frameInterval)
+        draw(screen);
+    else
+        pending_ = true;
+}
+
+void TerminalDisplay::flush(const Screen& screen) {
+    draw(screen);
+}
+
+void TerminalDisplay::drawPending() {
+    if (latest_ && (applyResize() || pending_))
+        draw(*latest_);
+}
+
+void TerminalDisplay::suspend(const Screen& screen) {
+    draw(screen);
+    const TerminalFrame frame = TerminalFrame::of(screen);
+    renderer_.release(frame, buffer_);
+    send();
+    terminal_.restoreModes();
+}
+
+void TerminalDisplay::resume(const Screen& screen) {
+    terminal_.enterRawMode();
+    // Whatever a command wrote to the terminal is gone from the screen model; draw everything.
+    renderer_.invalidate();
+    draw(screen);
+}
+
+void TerminalDisplay::finish(const Screen& screen) {
+    if (finished_)
+        return;
+    draw(screen);
+    renderer_.release(TerminalFrame::of(screen), buffer_);
+    send();
+    terminal_.restoreModes();
+    finished_ = true;
+}

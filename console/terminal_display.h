@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "console/display.h"
+#include "console/terminal.h"
+#include "console/terminal_renderer.h"
+
+/// Shows the screen on the terminal the program runs in: raw mode while the program runs, the
+/// terminal cleared at start (no alternate screen, so the last screen stays when the program
+/// ends), changes coalesced into at most about 60 frames a second, one write() per frame.
+class TerminalDisplay : public Display {
+  public:
+    /// Takes the terminal on `inputFd` / `outputFd` into raw mode and clears it.
+    TerminalDisplay(int inputFd, int outputFd, bool utf8);
+    /// Restores the terminal's modes when finish() has not.
+    ~TerminalDisplay() override;
+
+    void changed(const Screen& screen) override;
+    void flush(const Screen& screen) override;
+    void suspend(const Screen& screen) override;
+    void resume(const Screen& screen) override;
+    void finish(const Screen& screen) override;
+
+    /// Draws the last screen passed in when a frame of it is still due, or when the terminal's
+    /// size has changed. Called before waiting for a key.
+    void drawPending();
+    int inputFd() const { return terminal_.inputFd(); }
+
+    /// Frames are at least this far apart, unless flushed.
+    static constexpr std::chrono::milliseconds frameInterval{16};
+
+  private:
+    void draw(const Screen& screen);
+    /// Takes a change of the terminal's size into account; true when there was one.
+    bool applyResize();
+    void send();
+
+    Terminal terminal_;
+    TerminalRenderer renderer_;
+    std::string buffer_;
+    const Screen* latest_ = nullptr;
+    bool pending_ = false;
+    bool finished_ = false;
+    std::chrono::steady_clock::time_point lastFrame_{};
+};

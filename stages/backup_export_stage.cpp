@@ -1,0 +1,50 @@
+#include "stages/backup_export_stage.h"
+
+#include <string_view>
+
+#include "console/console.h"
+#include "console/print.h"
+#include "console/status_frame.h"
+#include "files/channel_table.h"
+#include "files/file_name.h"
+#include "shell/command_shell.h"
+#include "stages/backup_check.h"
+
+std::string backupNameFor(const std::string& listName) {
+    return listName + "-lst.old";
+}
+
+void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
+                        const std::string& listName, const std::string& listFile) {
+    // The names go into a command line: a character the file-name check forbids (a redirection
+    // mark among them) is refused before the line is built, with the code the open would raise.
+    rejectForbiddenCharacters(listFile);
+    rejectForbiddenCharacters(backupNameFor(listName));
+    shell.runCommand("copy " + listFile + " " + backupNameFor(listName) + " > nul");
+    channels.closeAll();
+    verifyBackup(listFile, backupNameFor(listName));
+    channels.openRecordFile(listFile, 1);
+    channels.openOutputFile("sortdir", 2);
+
+    console.locate(12, 27);
+    printText(console, "Backing up the ", Separator::LineEnd);
+    console.setColor(15, 0);
+    console.locate(12, 43);
+    printText(console, listFile, Separator::Nothing);
+    printText(console, " file", Separator::LineEnd);
+    drawStatusFrame(console);
+    console.clearWindow();
+
+    ListEntry entry;
+    for (long long n = 1;; ++n) {
+        channels.readRecord(1, n, entry);
+        channels.writeFields(2, entry.sortText, entry.firstText, entry.secondText);
+        printText(console, std::string_view(entry.sortText.data(), entry.sortText.size()),
+                  Separator::Nothing);
+        printText(console, std::string_view(entry.firstText.data(), entry.firstText.size()),
+                  Separator::LineEnd);
+        if (channels.endOfFile(1))
+            break;
+    }
+    channels.closeAll();
+}

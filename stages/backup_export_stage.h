@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+class ChannelTable;
+class CommandShell;
+class Console;
+
+/// Backs up `listFile` with the interpreter's copy command, then exports every record of it to
+/// `sortdir` (sortText, firstText, secondText), the past-end entry included, echoing each.
+void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
+                        const std::string& listName, const std::string& listFile);
+
+/// The name of the backup of the list named `listName`.
+std::string backupNameFor(const std::string& listName);

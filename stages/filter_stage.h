@@ -1,0 +1,8 @@
+#pragma once
+
+class ChannelTable;
+class Console;
+
+/// Copies the lines of `sortdir` to `sortdir2` up to, not including, the first blank entry.
+/// Returns the number of lines copied.
+long long runFilter(Console& console, ChannelTable& channels);

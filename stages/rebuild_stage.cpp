@@ -1,0 +1,48 @@
+#include "stages/rebuild_stage.h"
+
+#include <string_view>
+
+#include "console/console.h"
+#include "console/error_code.h"
+#include "console/print.h"
+#include "console/status_frame.h"
+#include "files/channel_table.h"
+#include "stages/backup_export_stage.h"
+
+void runRebuild(Console& console, ChannelTable& channels, const std::string& listName,
+                const std::string& listFile, long long entryCount, long long copiedCount) {
+    channels.closeAll();
+    console.clearWindow();
+    console.resetWindow();
+    console.setColor(15, 0);
+    console.locate(12, 27);
+    printText(console, std::string(24, ' '), Separator::LineEnd);
+    console.locate(12, 27);
+    printText(console, "Writing new ", Separator::Nothing);
+    printText(console, listFile, Separator::LineEnd);
+    drawStatusFrame(console);
+    if (entryCount != copiedCount)
+        raise(ErrorCode::InputPastEndOfFile);
+
+    channels.openRecordFile(listFile, 3);
+    channels.openInputFile("sortdir4", 2);
+    ListEntry entry;
+    for (long long n = 1; n <= entryCount; ++n) {
+        channels.readFields(2, entry.firstText, entry.secondText, entry.sortText);
+        channels.writeRecord(3, n, entry);
+        printText(console, std::string_view(entry.firstText.data(), entry.firstText.size()),
+                  Separator::NextZone);
+        printText(console, std::string_view(entry.sortText.data(), entry.sortText.size()),
+                  Separator::LineEnd);
+    }
+    channels.closeAll();
+
+    console.resetWindow();
+    console.setColor(1, 7);
+    console.locate(23, 9);
+    printText(console, "Your ", Separator::LineEnd);
+    console.locate(23, 14);
+    printText(console, listFile, Separator::Nothing);
+    printText(console, " file has been backed up to a file named ", Separator::Nothing);
+    printText(console, backupNameFor(listName) + ".", Separator::LineEnd);
+}

@@ -1,0 +1,21 @@
+#include "stages/sort_stage.h"
+
+#include "console/console.h"
+#include "console/print.h"
+#include "console/status_frame.h"
+#include "files/channel_table.h"
+#include "shell/command_shell.h"
+
+void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
+                  const std::string& listFile) {
+    channels.closeAll();
+    printText(console, "", Separator::LineEnd);
+    console.locate(12, 29);
+    printText(console, std::string(30, ' '), Separator::LineEnd);
+    console.locate(12, 27);
+    printText(console, "  Sorting ", Separator::Nothing);
+    printText(console, listFile, Separator::Nothing);
+    printText(console, " file", Separator::LineEnd);
+    drawStatusFrame(console);
+    shell.runCommand("sort < sortdir2 >sortdir3");
+}

@@ -1,0 +1,239 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
+#include "tests/list_fixtures.h"
+#include "tests/run_support.h"
+
+namespace {
+
+using ::testing::ElementsAreArray;
+
+const std::string zeroLine =
+    workLine(std::string(36, '\0'), std::string(30, '\0'), std::string(30, '\0'));
+
+TEST(Alphabetizing, DefaultRunSortsTheListThroughEveryWorkFile) {
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(49);
+    writeBytes("dir.lst", joined(records));
+
+    ProgramRun run;
+    run.run("\rn\r");
+
+    std::vector<std::string> exported;
+    for (const std::string& r : records) {
+        exported.push_back(workLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)));
+    }
+    std::vector<std::string> withPastEnd = exported;
+    withPastEnd.push_back(zeroLine);
+    EXPECT_THAT(workLines("sortdir"), ElementsAreArray(withPastEnd));
+    EXPECT_THAT(workLines("sortdir2"), ElementsAreArray(exported));
+
+    const std::vector<std::string> sorted = sortedRecords(records);
+    std::vector<std::string> sortedLines;
+    std::vector<std::string> reordered;
+    for (const std::string& r : sorted) {
+        sortedLines.push_back(workLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)));
+        reordered.push_back(workLine(firstTextOf(r), secondTextOf(r), sortTextOf(r)));
+    }
+    EXPECT_THAT(workLines("sortdir3"), ElementsAreArray(sortedLines));
+    EXPECT_THAT(workLines("sortdir4"), ElementsAreArray(reordered));
+    EXPECT_EQ(readBytes("dir.lst"), joined(sorted));
+    EXPECT_EQ(readBytes("dir-lst.old"), joined(records));
+    EXPECT_EQ(run.program.entryCount(), 49);
+    EXPECT_EQ(run.program.listFile(), "dir.lst");
+}
+
+TEST(Alphabetizing, ScreenAfterTheRebuildShowsFrameEchoAndBackupSentence) {
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(49);
+    writeBytes("dir.lst", joined(records));
+
+    ProgramRun run;
+    run.run("\rn\r");
+    const Screen& screen = run.screen();
+
+    for (int row : {13, 24}) {
+        for (int column = 1; column <= 80; ++column) {
+            EXPECT_EQ(screen.cell(row, column).character, 205) << row << "," << column;
+            EXPECT_EQ(screen.cell(row, column).attribute, 15) << row << "," << column;
+        }
+    }
+    const std::vector<std::string> sorted = sortedRecords(records);
+    for (int row = 14; row <= 22; ++row) {
+        const std::string& r = sorted[static_cast<std::size_t>(40 + row - 14)];
+        EXPECT_EQ(rowText(screen, row, 1, 80),
+                  firstTextOf(r) + std::string(12, ' ') + sortTextOf(r) + "  ")
+            << "row " << row;
+        EXPECT_EQ(screen.cell(row, 1).attribute, 11);
+    }
+    const std::string sentence =
+        "Your dir.lst file has been backed up to a file named dir-lst.old.";
+    EXPECT_EQ(rowText(screen, 23, 9, 73), sentence);
+    for (int column = 9; column <= 73; ++column) {
+        EXPECT_EQ(screen.cell(23, column).attribute, 113) << column;
+    }
+    EXPECT_EQ(rowText(screen, 23, 74, 80), std::string(7, ' '));
+    EXPECT_EQ(screen.cell(23, 74).attribute, 11);
+    EXPECT_EQ(rowText(screen, 12, 1, 80), std::string(16, ' ') +
+                                              "Do you want to print A new Directory (DIR) file? n" +
+                                              std::string(14, ' '));
+}
+
+TEST(Alphabetizing, BlankEntryStopsTheSortAndLeavesTheRestInPlace) {
+    ScratchDirectory dir;
+    std::vector<std::string> records = mixedCaseRecords(60);
+    records[29] = record("left alone", "blank key", "");
+    writeBytes("dir.lst", joined(records));
+
+    ProgramRun run;
+    run.run("\rn\r");
+
+    EXPECT_EQ(workLines("sortdir2").size(), 29u);
+    EXPECT_EQ(run.program.entryCount(), 29);
+    const std::vector<std::string> head(records.begin(), records.begin() + 29);
+    const std::vector<std::string> tail(records.begin() + 29, records.end());
+    EXPECT_EQ(readBytes("dir.lst"), joined(sortedRecords(head)) + joined(tail));
+}
+
+TEST(Alphabetizing, PartialLastRecordIsExportedWithZeroBytesAndKept) {
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(3);
+    const std::string file = records[0] + records[1] + records[2].substr(0, 58);
+    writeBytes("dir.lst", file);
+
+    ProgramRun run;
+    run.run("\rn\r");
+
+    const std::vector<std::string> lines = workLines("sortdir");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], workLine(std::string(36, '\0'), firstTextOf(records[2]),
+                                 records[2].substr(30, 28) + std::string(2, '\0')));
+    EXPECT_EQ(run.program.entryCount(), 2);
+    EXPECT_EQ(readBytes("dir.lst"),
+              joined(sortedRecords({records[0], records[1]})) + records[2].substr(0, 58));
+}
+
+TEST(Alphabetizing, UpperCaseNameSortsTheLowerCaseFile) {
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(12);
+    writeBytes("dir.lst", joined(records));
+
+    ProgramRun run;
+    run.run("DIR\rn\r");
+
+    EXPECT_EQ(run.program.listFile(), "DIR.lst");
+    EXPECT_EQ(readBytes("dir.lst"), joined(sortedRecords(records)));
+    EXPECT_EQ(readBytes("DIR-lst.old"), joined(records));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "DIR.lst"));
+}
+
+// An empty or missing list file sorts nothing: the reorder stage's first read finds no data and
+// the run goes back to the title screen, drawn over the status frame and the message.
+class EmptyList : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EmptyList, GoesBackToTheTitleScreen) {
+    ScratchDirectory dir;
+    if (GetParam())
+        writeBytes("dir.lst", "");
+
+    ProgramRun run;
+    run.run("\r\x03x");
+
+    EXPECT_TRUE(run.ended_by_break);
+    EXPECT_EQ(readBytes("dir.lst"), "");
+    EXPECT_EQ(workLines("sortdir"), std::vector<std::string>{zeroLine});
+    EXPECT_EQ(readBytes("sortdir2"), "");
+    const Screen& screen = run.screen();
+    const std::string message = "* * * ERROR  - File not found - check file name";
+    EXPECT_EQ(rowText(screen, 23, 15, 14 + static_cast<int>(message.size())), message);
+    EXPECT_EQ(screen.cell(23, 15).attribute, 11);
+    EXPECT_EQ(rowText(screen, 4, 35, 41), "KELVORA");
+    EXPECT_EQ(screen.cell(13, 1).character, 205);
+    EXPECT_EQ(screen.cell(24, 80).character, 205);
+}
+
+INSTANTIATE_TEST_SUITE_P(EmptyOrMissing, EmptyList, ::testing::Bool());
+
+TEST(Alphabetizing, RedirectionMarkInTheNameIsRefusedBeforeAnyCommandRuns) {
+    ScratchDirectory dir;
+    writeBytes("dir.lst", joined(mixedCaseRecords(5)));
+
+    ProgramRun run;
+    run.run("a>b\rn\r");
+
+    EXPECT_EQ(rowText(run.screen(), 23, 10, 38), "* * Error - invalid file name");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_THAT(left, ElementsAreArray({"dir", "dir.lst"}));
+}
+
+/// Runs the program in a child process whose files may grow to `limit` bytes at most, so that a
+/// write beyond it fails as on a full disk.
+int runWithFileSizeLimit(rlim_t limit, std::string_view keys) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit bound{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &bound);
+        ProgramRun run;
+        run.run(keys);
+        std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(Alphabetizing, BackupThatCannotBeWrittenLeavesTheListUntouched) {
+    ScratchDirectory dir;
+    const std::string original = joined(mixedCaseRecords(49));
+    writeBytes("dir.lst", original);
+
+    EXPECT_EQ(runWithFileSizeLimit(4000, "\rn\r"), 0);
+
+    EXPECT_EQ(readBytes("dir.lst"), original);
+    EXPECT_FALSE(std::filesystem::exists("dir-lst.old"));
+    EXPECT_FALSE(std::filesystem::exists("sortdir"));
+}
+
+TEST(Alphabetizing, StaleBackupFromAnEarlierRunDoesNotCount) {
+    ScratchDirectory dir;
+    const std::string original = joined(mixedCaseRecords(49));
+    const std::string stale = joined(mixedCaseRecords(3));
+    writeBytes("dir.lst", original);
+    writeBytes("dir-lst.old", stale);
+
+    EXPECT_EQ(runWithFileSizeLimit(4000, "\rn\r"), 0);
+
+    EXPECT_EQ(readBytes("dir.lst"), original);
+    EXPECT_EQ(readBytes("dir-lst.old"), stale);
+    EXPECT_FALSE(std::filesystem::exists("sortdir"));
+}
+
+TEST(Alphabetizing, SortKilledHalfWayLeavesTheListUntouched) {
+    ScratchDirectory dir;
+    const std::string original = joined(mixedCaseRecords(49));
+    writeBytes("dir.lst", original);
+    writeBytes("half-sort",
+               "#!/bin/sh\ncase \"$2\" in sort*) tail -n 10 sortdir2 > sortdir3; "
+               "kill -KILL $$ ;; esac\nexec " +
+                   interpreterPath() + " \"$@\"\n");
+    std::filesystem::permissions("half-sort", std::filesystem::perms::owner_all);
+
+    ProgramRun run((dir.path() / "half-sort").string());
+    run.run("\r\x03x");
+
+    EXPECT_EQ(workLines("sortdir3").size(), 10u);
+    EXPECT_EQ(readBytes("dir.lst"), original);
+    EXPECT_EQ(readBytes("dir-lst.old"), original);
+    EXPECT_EQ(rowText(run.screen(), 23, 15, 61), "* * * ERROR  - File not found - check file name");
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "listing/listing_stage.h"
+#include "tests/list_fixtures.h"
+#include "tests/run_support.h"
+
+namespace {
+
+/// Records whose sortText reads "Entry n" (n from 1), so each listing line shows which records it
+/// pairs.
+std::string numberedList(int count) {
+    std::string bytes;
+    for (int n = 1; n <= count; ++n) {
+        bytes += record("first " + std::to_string(n), "second", "Entry " + std::to_string(n));
+    }
+    return bytes;
+}
+
+/// Runs the listing stage alone on the current directory with `keys`.
+struct ListingRun : ProgramRun {
+    void runStage(std::string_view keys) {
+        script.type(keys);
+        std::uint64_t lines = 0;
+        runListingStage(console, channels, shell, lines);
+        channels.closeAll();
+        linesWritten = lines;
+    }
+    std::uint64_t linesWritten = 0;
+};
+
+std::vector<std::string> listingLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+        if (end == std::string::npos)
+            break;
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+void expectGolden(const std::string& bytes, const std::string& name) {
+    const std::string path = std::string(KELVORA_SOURCE_DIR "/tests/golden/") + name;
+    if (std::getenv("KELVORA_UPDATE_GOLDEN") != nullptr)
+        writeBytes(path, bytes);
+    EXPECT_EQ(bytes, readBytes(path)) << "golden file " << name;
+}
+
+struct ListingCase {
+    std::string name;
+    std::string list;
+    std::size_t entryLines;
+    bool regularLayout;  ///< every left text 30 printable bytes: the right number at offset 42
+};
+
+class ListingFile : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(ListingFile, MatchesItsGoldenFileAndTheBoxLayout) {
+    ScratchDirectory dir;
+    writeBytes("dir.lst", GetParam().list);
+    ListingRun run;
+    run.runStage("y\r");
+
+    const std::string bytes = readBytes("dir");
+    expectGolden(bytes, GetParam().name);
+    const std::vector<std::string> lines = listingLines(bytes);
+    ASSERT_EQ(lines.size(), GetParam().entryLines + 2);
+    EXPECT_EQ(run.linesWritten, GetParam().entryLines);
+    EXPECT_EQ(lines.front(), "\xC9" + std::string(78, '\xCD') + "\xBB");
+    EXPECT_EQ(lines.back(), "\xC8" + std::string(78, '\xCD') + "\xBC");
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        ASSERT_GE(line.size(), 80u);
+        EXPECT_EQ(line.front(), '\xBA');
+        EXPECT_EQ(line.back(), '\xBA');
+        EXPECT_EQ(line.substr(line.size() - 3, 2), "  ");
+        const std::string right = " " + std::to_string(i + 25) + " ";
+        if (GetParam().regularLayout) {
+            EXPECT_EQ(line.substr(42, right.size()), right) << "line " << i;
+            EXPECT_EQ(line.size(), i + 25 >= 100 ? 81u : 80u) << "line " << i;
+        }
+    }
+}
+
+std::string withControlBytes() {
+    std::string list = numberedList(30);
+    list.replace(60, 3, "\x01\x02\x03");
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ListingFile,
+    ::testing::Values(ListingCase{"listing_49.bin", numberedList(49), 25, true},
+                      ListingCase{"listing_50.bin", numberedList(50), 26, true},
+                      ListingCase{"listing_100.bin", numberedList(100), 76, true},
+                      ListingCase{"listing_125.bin", numberedList(125), 101, true},
+                      ListingCase{"listing_10.bin", numberedList(10), 1, true},
+                      ListingCase{"listing_0.bin", "", 1, false},
+                      ListingCase{"listing_control_bytes.bin", withControlBytes(), 6, false}),
+    [](const auto& info) {
+        std::string name = info.param.name.substr(0, info.param.name.find('.'));
+        return name;
+    });
+
+TEST(ListingFile, FortyNineRecordsEndWithTheEmptyFiftiethSlot) {
+    ScratchDirectory dir;
+    writeBytes("dir.lst", numberedList(49));
+    ListingRun run;
+    run.runStage("y\r");
+    const std::vector<std::string> lines = listingLines(readBytes("dir"));
+    ASSERT_EQ(lines.size(), 27u);
+    EXPECT_EQ(lines[25], "\xBA 25  " + padded("Entry 25", 30) + std::string(6, ' ') + " 50 " + " " +
+                             std::string(30, '\0') + "  \xBA");
+    EXPECT_EQ(lines[1], "\xBA 1  " + padded("Entry 1", 30) + std::string(7, ' ') + " 26 " + " " +
+                            padded("Entry 26", 30) + "  \xBA");
+}
+
+TEST(ListingFile, ThreeDigitLeftNumberTakesAZoneSpace) {
+    ScratchDirectory dir;
+    writeBytes("dir.lst", numberedList(125));
+    ListingRun run;
+    run.runStage("y\r");
+    const std::vector<std::string> lines = listingLines(readBytes("dir"));
+    ASSERT_EQ(lines.size(), 103u);
+    EXPECT_EQ(lines[100].substr(0, 6), "\xBA 100 ");
+    EXPECT_EQ(lines[100].substr(42, 5), " 125 ");
+    EXPECT_EQ(lines[75].substr(42, 5), " 100 ");
+    EXPECT_EQ(lines[74].substr(42, 4), " 99 ");
+}
+
+TEST(ListingFile, EmptyListShiftsTheRightNumberByTheUncountedZeroBytes) {
+    ScratchDirectory dir;
+    writeBytes("dir.lst", "");
+    ListingRun run;
+    run.runStage("y\r");
+    const std::vector<std::string> lines = listingLines(readBytes("dir"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "\xBA 1  " + std::string(30, '\0') + std::string(9, ' ') + " 26  " +
+                            std::string(30, '\0') + "  \xBA");
+}
+
+TEST(ListingStage, EchoesEachLineAndEndsWithTheClosingMessageInLightRed) {
+    ScratchDirectory dir;
+    writeBytes("dir.lst", numberedList(49));
+    ListingRun run;
+    run.runStage("y\r");
+    const Screen& screen = run.screen();
+    const std::string message =
+        "  Your Dir new dir file has been printed - the old backed up as dir.old ";
+    ASSERT_EQ(message.size(), 72u);
+    EXPECT_EQ(rowText(screen, 23, 1, 72), message);
+    for (int column = 1; column <= 72; ++column) {
+        EXPECT_EQ(screen.cell(23, column).attribute, 12) << column;
+    }
+    // The last echo lines stand in the text window: number, space, left text, number, right text.
+    EXPECT_EQ(rowText(screen, 22, 1, 70),
+              " 25  " + padded("Entry 25", 30) + " 50  " + std::string(30, '\0'));
+    EXPECT_EQ(screen.cell(13, 40).character, 205);
+}
+
+TEST(ListingStage, AsksAgainUntilTheAnswerIsExactlyYOrN) {
+    ScratchDirectory dir;
+    writeBytes("dir.lst", numberedList(3));
+    writeBytes("dir", "the old listing\r\n");
+    ListingRun run;
+    run.runStage("Y\ryes\r\rN\r y \r");
+
+    EXPECT_EQ(run.keys.count(), 13u);
+    EXPECT_EQ(listingLines(readBytes("dir")).size(), 3u);
+    EXPECT_EQ(readBytes("dir.old"), "the old listing\r\n");
+}
+
+TEST(ListingStage, AnswerNLeavesTheListingEmptyAndTheOldOneInDirOld) {
+    ScratchDirectory dir;
+    writeBytes("dir.lst", numberedList(3));
+    writeBytes("dir", "the old listing\r\n");
+    ListingRun run;
+    run.runStage("n\r");
+
+    EXPECT_EQ(readBytes("dir"), "");
+    EXPECT_EQ(readBytes("dir.old"), "the old listing\r\n");
+    EXPECT_EQ(rowText(run.screen(), 12, 17, 66),
+              "Do you want to print A new Directory (DIR) file? n");
+}
+
+}  // namespace
