@@ -101,6 +101,7 @@ TEST_F(Interpreter, MessagesAndRefusals) {
         {"copy a b >", "Bad command or file name\n", 1},
         {"frob > made", "Bad command or file name\n", 1},
         {"sort < missing > made", "File not found - missing\n", 1},
+        {"sort < sub > made", "File not found - sub\n", 1},
         {"sort /X < a", "Invalid parameter - /X\n", 1},
         {"", "", 0},
     };
