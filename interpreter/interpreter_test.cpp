@@ -175,6 +175,16 @@ TEST_F(Interpreter, WriteFailuresAreReported) {
     }
 }
 
+TEST_F(Interpreter, FullRedirectionTargetIsReported) {
+    writeFile("a", "alpha\n");
+    for (const char* command : {"copy a b >\\dev\\full", "sort < a >/dev/full"}) {
+        const ProcessResult result = runInterpreter(dir(), command);
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_NE(result.error.find("No space left on device"), std::string::npos)
+            << command << ": " << result.error;
+    }
+}
+
 /// Descriptors of `pid` open on unnamed files in `directory`.
 int spillFilesOpen(pid_t pid, const std::string& directory) {
     int count = 0;
