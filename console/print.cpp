@@ -86,38 +86,48 @@ std::string roundedDigits(double magnitude) {
 
     const int n = static_cast<int>(digits.size());
     const int e = firstPower - (n - 1);
+    std::string text;
     if (std::abs(e) <= 7 && n + e <= 7) {
-        if (e >= 0)
-            return digits + std::string(static_cast<std::size_t>(e), '0');
-        if (n + e >= 1)
-            return digits.substr(0, n + e) + "." + digits.substr(n + e);
-        return "." + std::string(static_cast<std::size_t>(-(n + e)), '0') + digits;
+        if (e >= 0) {
+            text.append(digits).append(static_cast<std::size_t>(e), '0');
+        } else if (n + e >= 1) {
+            const auto point = static_cast<std::size_t>(n + e);
+            text.append(digits, 0, point).append(1, '.').append(digits, point);
+        } else {
+            text.append(1, '.').append(static_cast<std::size_t>(-(n + e)), '0').append(digits);
+        }
+        return text;
     }
-    std::string text = digits.substr(0, 1);
+    text.append(digits, 0, 1);
     if (n > 1)
-        text += "." + digits.substr(1);
-    text += firstPower < 0 ? "E-" : "E+";
+        text.append(1, '.').append(digits, 1);
+    text.append(firstPower < 0 ? "E-" : "E+");
     const int power = std::abs(firstPower);
     if (power < 10)
-        text += '0';
-    text += std::to_string(power);
+        text.append(1, '0');
+    text.append(std::to_string(power));
     return text;
+}
+
+/// The digits of a magnitude without its sign.
+std::string magnitudeText(double magnitude) {
+    if (std::isnan(magnitude))
+        return "NAN";
+    if (std::isinf(magnitude))
+        return "INF";
+    if (magnitude < wholeLimit && magnitude == std::floor(magnitude))
+        return wholeNumberDigits(magnitude);
+    // A single-precision value: rounded to float first, unless it lies beyond float's range.
+    const bool single = magnitude <= std::numeric_limits<float>::max();
+    return roundedDigits(single ? static_cast<float>(magnitude) : magnitude);
 }
 
 }  // namespace
 
 std::string numberText(double value) {
-    const std::string sign = value < 0 ? "-" : " ";
-    const double magnitude = std::fabs(value);
-    if (std::isnan(magnitude))
-        return sign + "NAN";
-    if (magnitude < wholeLimit && magnitude == std::floor(magnitude))
-        return sign + wholeNumberDigits(magnitude);
-    if (std::isinf(magnitude))
-        return sign + "INF";
-    // A single-precision value: rounded to float first, unless it lies beyond float's range.
-    const bool single = magnitude <= std::numeric_limits<float>::max();
-    return sign + roundedDigits(single ? static_cast<float>(magnitude) : magnitude);
+    std::string text(1, value < 0 ? '-' : ' ');
+    text.append(magnitudeText(std::fabs(value)));
+    return text;
 }
 
 void printText(PrintDestination& out, std::string_view text, Separator separator) {
@@ -127,5 +137,7 @@ void printText(PrintDestination& out, std::string_view text, Separator separator
 }
 
 void printNumber(PrintDestination& out, double value, Separator separator) {
-    printText(out, numberText(value) + " ", separator);
+    std::string text = numberText(value);
+    text.push_back(' ');
+    printText(out, text, separator);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "console/console.h"
@@ -75,6 +76,10 @@ TEST(NumberTextTest, FormsTheTextOfAValue) {
         {0.0012345, " .0012345"},
         {12.5, " 12.5"},
         {1e300, " 1E+300"},
+        {1e-50, " 0"},
+        {std::numeric_limits<double>::infinity(), " INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+        {std::numeric_limits<double>::quiet_NaN(), " NAN"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(numberText(c.value), c.text) << c.value;

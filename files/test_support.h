@@ -1,6 +1,10 @@
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/error_code.h"
 
@@ -19,6 +24,61 @@ inline std::optional<ErrorCode> codeOf(const std::function<void()>& action) {
         return failure.code();
     }
     return std::nullopt;
+}
+
+/// What a child run by codesInChild() reports when it could not set itself up, or when it
+/// raised or died unexpectedly.
+constexpr int childSetupRefused = 250;
+constexpr int childUnexpectedFailure = 251;
+
+/// The code `action` raises as a number: 0 when it raises nothing.
+inline int codeNumber(const std::function<void()>& action) {
+    std::optional<ErrorCode> code = codeOf(action);
+    return code ? static_cast<int>(*code) : 0;
+}
+
+/// Runs `body` in a forked child and returns the numbers (0 to 255) it returned. The child's
+/// changes to its user, limits and mounts never reach the test.
+inline std::vector<int> codesInChild(const std::function<std::vector<int>()>& body) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {childUnexpectedFailure};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        std::vector<int> codes{childUnexpectedFailure};
+        try {
+            codes = body();
+        } catch (...) {
+        }
+        std::string bytes(codes.begin(), codes.end());
+        if (write(channel[1], bytes.data(), bytes.size()) < 0)
+            _exit(1);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::vector<int> codes;
+    unsigned char byte = 0;
+    while (pid > 0 && read(channel[0], &byte, 1) == 1)
+        codes.push_back(byte);
+    close(channel[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || codes.empty())
+        return {childUnexpectedFailure};
+    return codes;
+}
+
+/// Gives the calling (child) process mounts of its own, so whatever it mounts vanishes with it.
+inline bool privateMounts() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+/// Makes the calling (child) process the unprivileged user nobody.
+inline bool becomeNobody() {
+    gid_t group = 65534;
+    return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 &&
+           setresuid(65534, 65534, 65534) == 0;
 }
 
 /// A fresh directory made the current one for the test, removed afterwards.

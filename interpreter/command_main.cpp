@@ -1,1 +1,22 @@
-int main() { return 0; }
+#include <signal.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "interpreter/interpreter.h"
+
+int main(int argc, char** argv) {
+    // A closed reader shows up as a write error, not as a silent death.
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::optional<std::string> text = commandText(argc, argv);
+    if (!text) {
+        std::fputs("usage: kelvora-command /C COMMAND-LINE\n", stderr);
+        return 2;
+    }
+    try {
+        return interpret(*text, Streams{}, sortOptionsFromEnvironment());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+}

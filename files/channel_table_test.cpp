@@ -1,0 +1,352 @@
+#include "files/channel_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "files/test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+/// `count` records whose bytes tell their record number and position.
+std::string recordBytes(int count) {
+    std::string bytes;
+    for (int record = 1; record <= count; ++record) {
+        for (int i = 0; i < 96; ++i)
+            bytes += static_cast<char>('A' + (record * 7 + i) % 26);
+    }
+    return bytes;
+}
+
+std::string entryBytes(const ListEntry& entry) {
+    return std::string(reinterpret_cast<const char*>(&entry), sizeof entry);
+}
+
+ListEntry entryOf(const std::string& bytes) {
+    ListEntry entry;
+    std::memcpy(&entry, bytes.data(), sizeof entry);
+    return entry;
+}
+
+class Channels : public TempDirTest {
+  protected:
+    ChannelTable table;
+};
+
+TEST_F(Channels, MissingRecordFileIsCreatedEmpty) {
+    table.openRecordFile("new.lst", 1);
+    EXPECT_TRUE(std::filesystem::exists("new.lst"));
+    EXPECT_EQ(std::filesystem::file_size("new.lst"), 0u);
+    EXPECT_FALSE(table.endOfFile(1));
+    ListEntry entry = entryOf(std::string(96, 'x'));
+    table.readRecord(1, 1, entry);
+    EXPECT_EQ(entryBytes(entry), std::string(96, '\0'));
+    EXPECT_TRUE(table.endOfFile(1));
+}
+
+TEST_F(Channels, RecordsReadUpToAndPastTheEnd) {
+    struct Case {
+        std::size_t size;
+        int record;
+        std::size_t bytesFromFile;  // the rest reads as zero bytes
+    } cases[] = {{192, 1, 96}, {192, 2, 96}, {192, 3, 0},   {250, 2, 96},
+                 {250, 3, 58}, {250, 4, 0},  {250, 1000, 0}};
+    std::string content = recordBytes(3);
+    for (const Case& c : cases) {
+        writeFile("data.lst", content.substr(0, c.size));
+        table.openRecordFile("DATA.LST", 1);
+        ListEntry entry = entryOf(std::string(96, 'x'));
+        table.readRecord(1, c.record, entry);
+        std::string expected =
+            c.bytesFromFile == 0 ? "" : content.substr((c.record - 1) * 96, c.bytesFromFile);
+        expected.resize(96, '\0');
+        EXPECT_EQ(entryBytes(entry), expected) << c.size << " bytes, record " << c.record;
+        EXPECT_EQ(table.endOfFile(1), c.bytesFromFile < 96)
+            << c.size << " bytes, record " << c.record;
+        table.closeAll();
+    }
+}
+
+TEST_F(Channels, ShortReadFlagFollowsTheLatestReadAndClearsOnWrite) {
+    writeFile("dir.lst", recordBytes(2));
+    table.openRecordFile("dir.lst", 1);
+    ListEntry entry;
+    table.readRecord(1, 3, entry);
+    EXPECT_TRUE(table.endOfFile(1));
+    table.readRecord(1, 1, entry);
+    EXPECT_FALSE(table.endOfFile(1));
+    table.readRecord(1, 5, entry);
+    table.writeRecord(1, 1, entry);
+    EXPECT_FALSE(table.endOfFile(1));
+}
+
+TEST_F(Channels, WritingRecordsKeepsTheRestOfTheFile) {
+    std::string content = recordBytes(10);
+    writeFile("dir.lst", content);
+    table.openRecordFile("dir.lst", 3);
+    for (int record = 1; record <= 3; ++record)
+        table.writeRecord(3, record, entryOf(std::string(96, static_cast<char>('0' + record))));
+    table.closeAll();
+    std::string expected =
+        std::string(96, '1') + std::string(96, '2') + std::string(96, '3') + content.substr(3 * 96);
+    EXPECT_EQ(readFile("dir.lst"), expected);
+}
+
+TEST_F(Channels, WritingPastTheEndGrowsTheFile) {
+    table.openRecordFile("dir.lst", 1);
+    table.writeRecord(1, 1, entryOf(std::string(96, 'a')));
+    table.writeRecord(1, 2, entryOf(std::string(96, 'b')));
+    table.closeAll();
+    EXPECT_EQ(readFile("dir.lst"), std::string(96, 'a') + std::string(96, 'b'));
+}
+
+TEST_F(Channels, RecordNumberLimits) {
+    table.openRecordFile("dir.lst", 1);
+    ListEntry entry;
+    for (long long bad : {0LL, -1LL, 44'739'244LL, 1LL << 40}) {
+        EXPECT_EQ(codeOf([&] { table.readRecord(1, bad, entry); }), ErrorCode::BadRecordNumber)
+            << bad;
+        EXPECT_EQ(codeOf([&] { table.writeRecord(1, bad, entry); }), ErrorCode::BadRecordNumber)
+            << bad;
+    }
+    EXPECT_EQ(codeOf([&] { table.readRecord(1, 44'739'243, entry); }), std::nullopt);
+    EXPECT_TRUE(table.endOfFile(1));
+    // Below 1 is told before the channel is looked at, above the limit after it.
+    EXPECT_EQ(codeOf([&] { table.readRecord(9, 0, entry); }), ErrorCode::BadRecordNumber);
+    EXPECT_EQ(codeOf([&] { table.readRecord(9, 44'739'244, entry); }),
+              ErrorCode::BadFileNameOrNumber);
+}
+
+TEST_F(Channels, MisusedChannelsRaiseTheirCodes) {
+    writeFile("in", "\"a\",\"b\",\"c\"\r\n");
+    table.openRecordFile("dir.lst", 1);
+    table.openOutputFile("out", 2);
+    table.openInputFile("in", 3);
+    ListEntry entry;
+    std::string a(3, ' '), b(3, ' '), c(3, ' ');
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        ErrorCode code;
+    } cases[] = {
+        {"open record, channel 0", [&] { table.openRecordFile("x", 0); },
+         ErrorCode::BadFileNameOrNumber},
+        {"open output, channel 256", [&] { table.openOutputFile("x", 256); },
+         ErrorCode::BadFileNameOrNumber},
+        {"open input, channel -1", [&] { table.openInputFile("in", -1); },
+         ErrorCode::BadFileNameOrNumber},
+        {"open an open channel", [&] { table.openRecordFile("x", 1); }, ErrorCode::FileAlreadyOpen},
+        {"open output on an open channel", [&] { table.openOutputFile("x", 3); },
+         ErrorCode::FileAlreadyOpen},
+        {"bad name before the channel", [&] { table.openRecordFile("a*", 1); },
+         ErrorCode::BadFileName},
+        {"read a free channel", [&] { table.readRecord(4, 1, entry); },
+         ErrorCode::BadFileNameOrNumber},
+        {"write a free channel", [&] { table.writeRecord(255, 1, entry); },
+         ErrorCode::BadFileNameOrNumber},
+        {"end test of a free channel", [&] { table.endOfFile(4); }, ErrorCode::BadFileNameOrNumber},
+        {"end test of channel 256", [&] { table.endOfFile(256); }, ErrorCode::BadFileNameOrNumber},
+        {"fields to a free channel", [&] { table.writeFields(4, a, b, c); },
+         ErrorCode::BadFileNameOrNumber},
+        {"fields from a free channel", [&] { table.readFields(4, a, b, c); },
+         ErrorCode::BadFileNameOrNumber},
+        {"print to a free channel", [&] { table.textOutput(4); }, ErrorCode::BadFileNameOrNumber},
+        {"record from text output", [&] { table.readRecord(2, 1, entry); }, ErrorCode::BadFileMode},
+        {"record to text input", [&] { table.writeRecord(3, 1, entry); }, ErrorCode::BadFileMode},
+        {"end test of text output", [&] { table.endOfFile(2); }, ErrorCode::BadFileMode},
+        {"fields to text input", [&] { table.writeFields(3, a, b, c); }, ErrorCode::BadFileMode},
+        {"fields to a record channel", [&] { table.writeFields(1, a, b, c); },
+         ErrorCode::BadFileMode},
+        {"fields from text output", [&] { table.readFields(2, a, b, c); },
+         ErrorCode::InputPastEndOfFile},
+        {"fields from a record channel", [&] { table.readFields(1, a, b, c); },
+         ErrorCode::BadFileMode},
+        {"print to text input", [&] { table.textOutput(3); }, ErrorCode::BadFileMode},
+        {"print to a record channel", [&] { table.textOutput(1); }, ErrorCode::BadFileMode},
+        {"missing input file", [&] { table.openInputFile("nofile", 4); }, ErrorCode::FileNotFound},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codeOf(c.action), c.code) << c.what;
+    // None of the failures changed what is open.
+    table.readFields(3, a, b, c);
+    EXPECT_EQ(a + b + c, "a  b  c  ");
+    EXPECT_EQ(codeOf([&] { table.endOfFile(4); }), ErrorCode::BadFileNameOrNumber);
+}
+
+TEST_F(Channels, TheSameFileOpenedForOutputTwiceRaises55) {
+    table.openRecordFile("dir.lst", 1);
+    table.openOutputFile("sortdir", 2);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile("SortDir", 3); }), ErrorCode::FileAlreadyOpen);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile(".\\DIR.LST", 3); }), ErrorCode::FileAlreadyOpen);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile("sortdir2", 3); }), std::nullopt);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile("sortdir", 1); }), ErrorCode::FileAlreadyOpen);
+}
+
+TEST_F(Channels, CloseAllFreesEveryChannel) {
+    table.closeAll();
+    table.openRecordFile("dir.lst", 1);
+    table.openOutputFile("sortdir", 255);
+    table.openInputFile("dir.lst", 7);
+    table.closeAll();
+    EXPECT_EQ(codeOf([&] { table.endOfFile(1); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(codeOf([&] { table.textOutput(255); }), ErrorCode::BadFileNameOrNumber);
+    EXPECT_EQ(codeOf([&] { table.endOfFile(7); }), ErrorCode::BadFileNameOrNumber);
+    table.openOutputFile("sortdir", 1);
+    table.closeAll();
+}
+
+TEST_F(Channels, OutputFileIsCutAtTheFirstWriteOut) {
+    std::string old(2000, 'o');
+    writeFile("sortdir", old);
+    table.openOutputFile("sortdir", 2);
+    std::string field(30, 'f');
+    for (int line = 0; line < 4; ++line)  // 424 bytes: still buffered
+        table.writeFields(2, field, field, std::string(36, 'k'));
+    EXPECT_EQ(readFile("sortdir"), old);
+    table.writeFields(2, field, field, std::string(36, 'k'));  // the buffer fills: 512 out
+    std::string written = readFile("sortdir");
+    ASSERT_EQ(written.size(), 512u);
+    table.closeAll();
+    std::string line = "\"" + field + "\",\"" + field + "\",\"" + std::string(36, 'k') + "\"\r\n";
+    std::string all;
+    for (int i = 0; i < 5; ++i)
+        all += line;
+    EXPECT_EQ(readFile("sortdir"), all);
+    EXPECT_EQ(written, all.substr(0, 512));
+}
+
+TEST_F(Channels, OutputFileClosedWithoutALineIsEmpty) {
+    writeFile("dir", "an old listing\r\n");
+    table.openOutputFile("DIR", 2);
+    EXPECT_EQ(readFile("dir"), "an old listing\r\n");
+    table.closeAll();
+    EXPECT_EQ(readFile("dir"), "");
+    table.openOutputFile("created", 2);
+    table.closeAll();
+    EXPECT_TRUE(std::filesystem::exists("created"));
+    EXPECT_EQ(readFile("created"), "");
+}
+
+TEST_F(Channels, OutputGoesToTheFileTheDiskAlreadyHolds) {
+    writeFile("dir.lst", recordBytes(1));
+    std::filesystem::create_directory("Lists");
+    table.openOutputFile("LISTS\\NEWFILE", 2);
+    table.openRecordFile("DIR.LST", 1);
+    table.closeAll();
+    EXPECT_TRUE(std::filesystem::exists("Lists/NEWFILE"));
+    EXPECT_EQ(readFile("dir.lst"), recordBytes(1));
+    EXPECT_FALSE(std::filesystem::exists("DIR.LST"));
+}
+
+TEST_F(Channels, InputEndTest) {
+    struct Case {
+        std::string bytes;
+        bool endAtOnce;
+    } cases[] = {{"", true}, {"\x1a", true}, {"\x1a\"a\"", true}, {" ", false}, {"\r\n", false}};
+    for (const Case& c : cases) {
+        writeFile("in", c.bytes);
+        table.openInputFile("in", 1);
+        EXPECT_EQ(table.endOfFile(1), c.endAtOnce) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(table.endOfFile(1), c.endAtOnce) << "the test reads nothing away";
+        table.closeAll();
+    }
+}
+
+TEST_F(Channels, EmptyInputFileRaises62) {
+    writeFile("sortdir3", "");
+    table.openInputFile("sortdir3", 1);
+    std::string a(3, '#'), b(3, '#'), c(3, '#');
+    EXPECT_EQ(codeOf([&] { table.readFields(1, a, b, c); }), ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(a + b + c, "#########");
+}
+
+TEST_F(Channels, LoneLineEndAtTheEndGives62OnTheSecondValue) {
+    std::string line = "\"" + std::string(36, 'k') + "\",\"" + std::string(30, 'f') + "\",\"" +
+                       std::string(30, 's') + "\"\r\n";
+    writeFile("sortdir3", line + "\r\n");
+    table.openInputFile("sortdir3", 1);
+    ListEntry entry;
+    table.readFields(1, entry.sortText, entry.firstText, entry.secondText);
+    EXPECT_FALSE(table.endOfFile(1));
+    ListEntry second = entryOf(std::string(96, '#'));
+    EXPECT_EQ(
+        codeOf([&] { table.readFields(1, second.sortText, second.firstText, second.secondText); }),
+        ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(std::string(second.sortText.begin(), second.sortText.end()), std::string(36, ' '));
+    EXPECT_EQ(std::string(second.firstText.begin(), second.firstText.end()), std::string(30, '#'));
+    EXPECT_TRUE(table.endOfFile(1));
+}
+
+TEST_F(Channels, ShortLineTakesItsThirdValueFromTheNextLine) {
+    writeFile("in", "\"a\",\"b\"\r\n\"c\",\"d\",\"e\"\r\n");
+    table.openInputFile("in", 1);
+    std::string a(2, ' '), b(2, ' '), c(2, ' ');
+    table.readFields(1, a, b, c);
+    EXPECT_EQ(a + b + c, "a b c ");
+    EXPECT_EQ(codeOf([&] { table.readFields(1, a, b, c); }), ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(a + b + c, "d e c ") << "the values read before the failure stay";
+}
+
+TEST_F(Channels, Byte26EndsTheData) {
+    writeFile("in", "\"a\",\"b\",\"c\"\r\n\x1a\"d\",\"e\",\"f\"\r\n");
+    table.openInputFile("in", 1);
+    std::string a(1, ' '), b(1, ' '), c(1, ' ');
+    table.readFields(1, a, b, c);
+    EXPECT_TRUE(table.endOfFile(1));
+    EXPECT_EQ(codeOf([&] { table.readFields(1, a, b, c); }), ErrorCode::InputPastEndOfFile);
+    EXPECT_EQ(a + b + c, "abc");
+    EXPECT_TRUE(table.endOfFile(1));
+}
+
+TEST_F(Channels, ValuesAcrossBufferRefillsAreReadWhole) {
+    std::string longValue(1500, 'v');
+    writeFile("in", "\"" + longValue + "\"," + std::string(700, 'w') + ",\"x\"\r\n\"y\"");
+    table.openInputFile("in", 1);
+    std::string a(4, ' '), b(4, ' '), c(4, ' ');
+    table.readFields(1, a, b, c);
+    EXPECT_EQ(a + b + c, "vvvvwwwwx   ");
+    EXPECT_FALSE(table.endOfFile(1));
+}
+
+TEST_F(Channels, PastEndEntryRoundTrip) {
+    table.openRecordFile("dir.lst", 1);
+    ListEntry pastEnd = entryOf(std::string(96, 'x'));
+    table.readRecord(1, 1, pastEnd);
+    ASSERT_TRUE(table.endOfFile(1));
+    table.openOutputFile("sortdir", 2);
+    table.writeFields(2, pastEnd.sortText, pastEnd.firstText, pastEnd.secondText);
+    table.closeAll();
+    EXPECT_EQ(readFile("sortdir"), "\"" + std::string(36, '\0') + "\",\"" + std::string(30, '\0') +
+                                       "\",\"" + std::string(30, '\0') + "\"\r\n");
+    table.openInputFile("sortdir", 2);
+    ListEntry read = entryOf(std::string(96, 'x'));
+    table.readFields(2, read.sortText, read.firstText, read.secondText);
+    EXPECT_EQ(entryBytes(read), std::string(96, ' '));
+    EXPECT_TRUE(table.endOfFile(2));
+}
+
+TEST_F(Channels, TextOutputIsAPrintDestination) {
+    table.openOutputFile("dir", 2);
+    PrintDestination& out = table.textOutput(2);
+    EXPECT_EQ(out.width(), 0);
+    EXPECT_EQ(out.position(), 0);
+    out.writeBytes("ab\x1b\x07 c");
+    EXPECT_EQ(out.position(), 4);
+    out.writeBytes("\xc9\xcd\n");
+    EXPECT_EQ(out.position(), 6) << "10 counts nothing, 201 and 205 count";
+    out.writeLineEnd();
+    EXPECT_EQ(out.position(), 0);
+    out.writeBytes("x\ry");
+    EXPECT_EQ(out.position(), 1);
+    table.writeFields(2, "1"s, "2"s, "3"s);
+    EXPECT_EQ(out.position(), 0);
+    table.closeAll();
+    EXPECT_EQ(readFile("dir"), "ab\x1b\x07 c\xc9\xcd\n\r\nx\ry\"1\",\"2\",\"3\"\r\n");
+}
+
+}  // namespace

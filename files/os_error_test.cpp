@@ -1,0 +1,292 @@
+#include "files/os_error.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/channel_table.h"
+#include "files/test_support.h"
+
+namespace {
+
+using Codes = std::vector<int>;
+
+TEST(OsErrorTable, CodesForEachKindOfOperation) {
+    using Op = FileOperation;
+    struct Case {
+        Op operation;
+        int error;
+        ErrorCode code;
+    } cases[] = {
+        {Op::OpenTextInput, ENOENT, ErrorCode::FileNotFound},
+        {Op::OpenTextOutput, ENOENT, ErrorCode::PathNotFound},
+        {Op::OpenRecord, ENOTDIR, ErrorCode::PathNotFound},
+        {Op::OpenTextInput, EACCES, ErrorCode::PathFileAccessError},
+        {Op::OpenRecord, EISDIR, ErrorCode::PathFileAccessError},
+        {Op::OpenTextOutput, EROFS, ErrorCode::PermissionDenied},
+        {Op::Write, ETXTBSY, ErrorCode::PermissionDenied},
+        {Op::OpenRecord, EAGAIN, ErrorCode::PermissionDenied},
+        {Op::OpenRecord, ENOSPC, ErrorCode::TooManyFiles},
+        {Op::OpenTextOutput, EDQUOT, ErrorCode::TooManyFiles},
+        {Op::Write, ENOSPC, ErrorCode::DiskFull},
+        {Op::Close, EDQUOT, ErrorCode::DiskFull},
+        {Op::Write, EFBIG, ErrorCode::DiskFull},
+        {Op::OpenTextOutput, EMFILE, ErrorCode::TooManyFiles},
+        {Op::OpenTextInput, ENFILE, ErrorCode::FileNotFound},
+        {Op::OpenRecord, EMFILE, ErrorCode::PathFileAccessError},
+        {Op::Read, ENOMEDIUM, ErrorCode::DiskNotReady},
+        {Op::OpenTextInput, ENOMEDIUM, ErrorCode::DiskNotReady},
+        {Op::Read, EIO, ErrorCode::DeviceIoError},
+        {Op::OpenRecord, EMEDIUMTYPE, ErrorCode::DiskMediaError},
+        {Op::OpenTextOutput, ENAMETOOLONG, ErrorCode::BadFileName},
+        {Op::Read, EBADF, ErrorCode::PathFileAccessError},
+        {Op::Write, EBADF, ErrorCode::PathFileAccessError},
+        {Op::OpenTextInput, EINVAL, ErrorCode::FileNotFound},
+        {Op::OpenTextOutput, EINVAL, ErrorCode::TooManyFiles},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(osErrorCode(c.operation, c.error), c.code)
+            << "operation " << static_cast<int>(c.operation) << ", errno " << c.error;
+    }
+}
+
+/// Real refusals by the system, each provoked in a child process that changes its user, its
+/// limits or its mounts.
+class SystemRefusals : public TempDirTest {
+  protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        std::filesystem::permissions(dir(), std::filesystem::perms(0755));
+    }
+};
+
+#define SKIP_IF_REFUSED(codes)                                                      \
+    if ((codes) == Codes{childSetupRefused})                                        \
+    GTEST_SKIP() << "the system does not let this test set itself up (needs root: " \
+                    "mount namespaces, setresuid)"
+
+TEST_F(SystemRefusals, MissingDirectoryRaises76) {
+    writeFile("dir.lst", "");
+    ChannelTable table;
+    for (const char* name : {"nodir\\dir.lst", "nodir/sub/x", "dir.lst/x"}) {
+        EXPECT_EQ(codeOf([&] { table.openRecordFile(name, 1); }), ErrorCode::PathNotFound) << name;
+        EXPECT_EQ(codeOf([&] { table.openOutputFile(name, 1); }), ErrorCode::PathNotFound) << name;
+        EXPECT_EQ(codeOf([&] { table.openInputFile(name, 1); }), ErrorCode::PathNotFound) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists("nodir"));
+    EXPECT_EQ(codeOf([&] { table.endOfFile(1); }), ErrorCode::BadFileNameOrNumber);
+}
+
+TEST_F(SystemRefusals, DirectoryOfTheSameNameRaises75) {
+    std::filesystem::create_directory("dir.lst");
+    ChannelTable table;
+    EXPECT_EQ(codeOf([&] { table.openRecordFile("dir.lst", 1); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile("dir.lst", 1); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(codeOf([&] { table.openInputFile("dir.lst", 1); }), ErrorCode::PathFileAccessError);
+}
+
+TEST_F(SystemRefusals, FullDirectoryRaises67) {
+    std::filesystem::create_directory("full");
+    Codes codes = codesInChild([]() -> Codes {
+        // The root of this file system takes one inode and "used" the other.
+        if (!privateMounts() || mount("tmpfs", "full", "tmpfs", 0, "size=64k,nr_inodes=2") != 0)
+            return {childSetupRefused};
+        close(open("full/used", O_WRONLY | O_CREAT, 0644));
+        ChannelTable table;
+        return {codeNumber([&] { table.openRecordFile("full/new.lst", 1); }),
+                codeNumber([&] { table.openOutputFile("full/new", 2); }),
+                codeNumber([&] { table.openInputFile("full/new", 3); }),
+                codeNumber([&] { table.openRecordFile("full/used", 4); })};
+    });
+    SKIP_IF_REFUSED(codes);
+    EXPECT_EQ(codes, (Codes{67, 67, 53, 0}));
+}
+
+TEST_F(SystemRefusals, ReadOnlyMediumRaises70AndRecordFilesFallBackToReading) {
+    std::filesystem::create_directory("ro");
+    writeFile("ro/dir.lst", std::string(192, 'r'));
+    Codes codes = codesInChild([]() -> Codes {
+        if (!privateMounts() || mount("ro", "ro", nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, "ro", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return {childSetupRefused};
+        ChannelTable table;
+        ListEntry entry;
+        return {codeNumber([&] { table.openRecordFile("ro/new.lst", 1); }),
+                codeNumber([&] { table.openOutputFile("ro/new", 2); }),
+                codeNumber([&] { table.openOutputFile("ro/dir.lst", 2); }),
+                codeNumber([&] { table.openRecordFile("ro/dir.lst", 1); }),
+                codeNumber([&] { table.readRecord(1, 2, entry); }),
+                entry.sortText[35],
+                table.endOfFile(1),
+                codeNumber([&] { table.writeRecord(1, 1, entry); }),
+                codeNumber([&] { table.openInputFile("ro/dir.lst", 3); })};
+    });
+    SKIP_IF_REFUSED(codes);
+    EXPECT_EQ(codes, (Codes{70, 70, 70, 0, 0, 'r', false, 75, 0}));
+    EXPECT_EQ(readFile("ro/dir.lst"), std::string(192, 'r'));
+}
+
+TEST_F(SystemRefusals, FileOfARunningProgramRaises70) {
+    std::filesystem::copy_file("/bin/sleep", "sleeper");
+    pid_t pid = 0;
+    char program[] = "sleeper";
+    char seconds[] = "30";
+    char* argv[] = {program, seconds, nullptr};
+    // posix_spawn returns once the program runs, and from then on its file is busy.
+    ASSERT_EQ(posix_spawn(&pid, "./sleeper", nullptr, nullptr, argv, environ), 0);
+    ChannelTable table;
+    int code = codeNumber([&] { table.openOutputFile("sleeper", 1); });
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (code == 0)
+        GTEST_SKIP() << "this kernel lets a running program's file be opened for writing";
+    EXPECT_EQ(code, 70);
+}
+
+TEST_F(SystemRefusals, RefusedAccessRaises75) {
+    writeFile("locked", std::string(96, 'l'));
+    writeFile("readonly.lst", std::string(192, 'r'));
+    std::filesystem::permissions("locked", std::filesystem::perms(0600));
+    std::filesystem::permissions("readonly.lst", std::filesystem::perms(0644));
+    Codes codes = codesInChild([]() -> Codes {
+        if (!becomeNobody())
+            return {childSetupRefused};
+        ChannelTable table;
+        ListEntry entry;
+        return {codeNumber([&] { table.openRecordFile("locked", 1); }),
+                codeNumber([&] { table.openInputFile("locked", 1); }),
+                codeNumber([&] { table.openOutputFile("locked", 1); }),
+                codeNumber([&] { table.openRecordFile("new.lst", 1); }),
+                codeNumber([&] { table.openOutputFile("new", 1); }),
+                codeNumber([&] { table.openOutputFile("readonly.lst", 1); }),
+                codeNumber([&] { table.openRecordFile("READONLY.LST", 1); }),
+                codeNumber([&] { table.readRecord(1, 1, entry); }),
+                entry.firstText[0],
+                codeNumber([&] { table.writeRecord(1, 1, entry); })};
+    });
+    SKIP_IF_REFUSED(codes);
+    EXPECT_EQ(codes, (Codes{75, 75, 75, 75, 75, 75, 0, 0, 'r', 75}));
+    EXPECT_FALSE(std::filesystem::exists("new.lst"));
+    EXPECT_EQ(readFile("readonly.lst"), std::string(192, 'r'));
+}
+
+TEST_F(SystemRefusals, NoFreeFileHandle) {
+    writeFile("dir.lst", "");
+    writeFile("sortdir3", "");
+    Codes codes = codesInChild([]() -> Codes {
+        // The sanitizers' type checks of a caught Failure may need a file handle the first time.
+        codeNumber([] { raise(ErrorCode::BadFileName); });
+        int lowestFree = dup(0);
+        close(lowestFree);
+        rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+        if (lowestFree < 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return {childSetupRefused};
+        ChannelTable table;
+        return {codeNumber([&] { table.openRecordFile("dir.lst", 1); }),
+                codeNumber([&] { table.openOutputFile("sortdir", 2); }),
+                codeNumber([&] { table.openInputFile("sortdir3", 3); })};
+    });
+    SKIP_IF_REFUSED(codes);
+    EXPECT_EQ(codes, (Codes{75, 67, 53}));
+}
+
+/// Lets a child write files of at most `bytes` bytes, failing writes beyond (no signal).
+bool limitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{bytes, bytes};
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+TEST_F(SystemRefusals, ShortRecordWriteRaises61AndFreesTheChannel) {
+    Codes codes = codesInChild([]() -> Codes {
+        if (!limitFileSize(1000))
+            return {childSetupRefused};
+        ChannelTable table;
+        table.openRecordFile("dir.lst", 3);
+        ListEntry entry;
+        entry.sortText.fill('s');
+        for (int record = 1; record <= 10; ++record)
+            table.writeRecord(3, record, entry);
+        return {codeNumber([&] { table.writeRecord(3, 11, entry); }),
+                codeNumber([&] { table.endOfFile(3); }),
+                codeNumber([&] { table.openRecordFile("dir.lst", 3); }),
+                codeNumber([&] { table.writeRecord(3, 12, entry); })};
+    });
+    SKIP_IF_REFUSED(codes);
+    EXPECT_EQ(codes, (Codes{61, 52, 0, 61}));
+    EXPECT_EQ(std::filesystem::file_size("dir.lst"), 1000u) << "the bytes written stay";
+}
+
+TEST_F(SystemRefusals, ShortTextWriteRaises61AndFreesTheChannel) {
+    Codes codes = codesInChild([]() -> Codes {
+        if (!limitFileSize(1000))
+            return {childSetupRefused};
+        ChannelTable table;
+        table.openOutputFile("sortdir", 2);
+        std::string field(30, 'f');
+        int failedAtLine = 0;
+        int code = 0;
+        for (int line = 1; line <= 20 && code == 0; ++line) {
+            code = codeNumber([&] { table.writeFields(2, field, field, field); });
+            failedAtLine = line;
+        }
+        return {code, failedAtLine, codeNumber([&] { table.textOutput(2); }),
+                codeNumber([&] { table.closeAll(); })};
+    });
+    SKIP_IF_REFUSED(codes);
+    // 100-byte lines: the second write-out, at 1024 bytes, is the first that does not fit.
+    EXPECT_EQ(codes, (Codes{61, 11, 52, 0}));
+    EXPECT_EQ(std::filesystem::file_size("sortdir"), 1000u);
+}
+
+TEST_F(SystemRefusals, CloseAllStopsAtTheFailingChannel) {
+    Codes codes = codesInChild([]() -> Codes {
+        if (!limitFileSize(600))
+            return {childSetupRefused};
+        ChannelTable table;
+        table.openOutputFile("first", 1);
+        table.openOutputFile("second", 2);
+        table.textOutput(1).writeBytes(std::string(700, '1'));
+        table.textOutput(2).writeBytes("kept");
+        return {codeNumber([&] { table.closeAll(); }), codeNumber([&] { table.textOutput(1); }),
+                codeNumber([&] { table.textOutput(2); }), codeNumber([&] { table.closeAll(); }),
+                codeNumber([&] { table.textOutput(2); })};
+    });
+    SKIP_IF_REFUSED(codes);
+    EXPECT_EQ(codes, (Codes{61, 52, 0, 0, 52}));
+    EXPECT_EQ(std::filesystem::file_size("first"), 600u);
+    EXPECT_EQ(readFile("second"), "kept");
+}
+
+TEST_F(SystemRefusals, FullFileSystemRaises61) {
+    std::filesystem::create_directory("small");
+    Codes codes = codesInChild([]() -> Codes {
+        if (!privateMounts() || mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0)
+            return {childSetupRefused};
+        ChannelTable table;
+        table.openOutputFile("small/sortdir", 2);
+        table.openRecordFile("small/dir.lst", 1);
+        std::string field(30, 'f');
+        int text = 0;
+        for (int line = 0; line < 2000 && text == 0; ++line)
+            text = codeNumber([&] { table.writeFields(2, field, field, field); });
+        ListEntry entry;
+        int record = 0;
+        for (int number = 1; number < 2000 && record == 0; ++number)
+            record = codeNumber([&] { table.writeRecord(1, number, entry); });
+        return {text, record, codeNumber([&] { table.endOfFile(1); }),
+                codeNumber([&] { table.closeAll(); })};
+    });
+    SKIP_IF_REFUSED(codes);
+    EXPECT_EQ(codes, (Codes{61, 61, 52, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+/// Owns one open file descriptor and closes it when it goes.
+class FileDescriptor {
+  public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+/// Writes all of `bytes` to `fd`, retrying short writes; raises a CommandError naming `what` on
+/// failure (a full disk among them).
+void writeAll(int fd, std::string_view bytes, const char* what);
+
+/// Reads up to `size` bytes; 0 at end of input. Raises a CommandError naming `what` on failure.
+std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what);
+
+/// Same at a file offset.
+std::size_t readAt(int fd, char* buffer, std::size_t size, long long offset, const char* what);

@@ -1,0 +1,121 @@
+#include "interpreter/interpreter.h"
+
+#include <fcntl.h>
+
+#include <vector>
+
+#include "interpreter/command_error.h"
+#include "interpreter/command_line.h"
+#include "interpreter/command_path.h"
+#include "interpreter/copy_command.h"
+#include "interpreter/file_descriptor.h"
+
+namespace {
+
+enum class Command { Copy, Sort };
+
+std::optional<Command> commandNamed(std::string_view word) {
+    std::string upper(word);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (upper == "COPY")
+        return Command::Copy;
+    if (upper == "SORT")
+        return Command::Sort;
+    return std::nullopt;
+}
+
+void say(int fd, const std::string& message) {
+    writeAll(fd, message + "\n", "write error");
+}
+
+int sortCommand(const std::vector<std::string>& arguments, Streams streams, SortOptions options) {
+    for (const std::string& argument : arguments) {
+        const bool memory = argument.size() > 3 && argument[0] == '/' &&
+                            (argument[1] == 'M' || argument[1] == 'm') && argument[2] == ':';
+        const std::optional<std::size_t> budget =
+            memory ? parseMemoryBudget(std::string_view(argument).substr(3)) : std::nullopt;
+        if (!budget) {
+            say(streams.output, "Invalid parameter - " + argument);
+            return 1;
+        }
+        options.memoryBudget = *budget;
+    }
+    try {
+        sortLines(streams.input, streams.output, options);
+    } catch (const CommandError& failure) {
+        say(streams.error, std::string("SORT: ") + failure.what());
+        return 1;
+    }
+    return 0;
+}
+
+/// Opens a redirection's file; invalid when the name is refused or the file cannot be opened.
+FileDescriptor openRedirection(const std::string& name, int flags) {
+    const std::optional<std::string> path = commandPath(name);
+    if (!path)
+        return FileDescriptor();
+    return FileDescriptor(::open(path->c_str(), flags | O_CLOEXEC, 0666));
+}
+
+}  // namespace
+
+int interpret(std::string_view text, Streams streams, const SortOptions& sortDefaults) {
+    try {
+        const std::optional<CommandLine> line = parseCommandLine(text);
+        if (!line) {
+            say(streams.output, "Bad command or file name");
+            return 1;
+        }
+        if (line->words.empty())
+            return 0;
+        const std::optional<Command> command = commandNamed(line->words.front());
+        if (!command) {
+            say(streams.output, "Bad command or file name");
+            return 1;
+        }
+        FileDescriptor input;
+        if (line->input) {
+            input = openRedirection(*line->input, O_RDONLY);
+            if (!input.valid()) {
+                say(streams.output, "File not found - " + *line->input);
+                return 1;
+            }
+            streams.input = input.get();
+        }
+        FileDescriptor output;
+        if (line->output) {
+            output = openRedirection(*line->output, O_WRONLY | O_CREAT | O_TRUNC);
+            if (!output.valid()) {
+                say(streams.output, "File creation error - " + *line->output);
+                return 1;
+            }
+            streams.output = output.get();
+        }
+        const std::vector<std::string> arguments(line->words.begin() + 1, line->words.end());
+        if (*command == Command::Copy)
+            return copyCommand(arguments, streams.output, streams.error);
+        return sortCommand(arguments, streams, sortDefaults);
+    } catch (const CommandError& failure) {
+        // A message that cannot be written (the redirection's disk is full) ends up here.
+        const std::string message = std::string(failure.what()) + "\n";
+        writeAll(streams.error, message, "write error");
+        return 1;
+    }
+}
+
+std::optional<std::string> commandText(int argc, const char* const* argv) {
+    if (argc < 2)
+        return std::nullopt;
+    const std::string_view flag = argv[1];
+    if (flag != "/C" && flag != "/c")
+        return std::nullopt;
+    std::string text;
+    for (int i = 2; i < argc; ++i) {
+        if (i > 2)
+            text += ' ';
+        text += argv[i];
+    }
+    return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "interpreter/sort_filter.h"
+
+/// The standard streams a command line starts with, before its own redirections.
+struct Streams {
+    int input = 0;
+    int output = 1;
+    int error = 2;
+};
+
+/// Runs one command line (COPY or SORT, with < and > redirection); returns the exit status,
+/// 0 on success. Text it does not understand gets "Bad command or file name" and changes
+/// nothing; so does an input redirection from a missing file, with "File not found - NAME".
+int interpret(std::string_view text, Streams streams, const SortOptions& sortDefaults);
+
+/// The command line in the interpreter's arguments: the words after "/C" (any case), joined by
+/// blanks. Empty when the first argument is not "/C".
+std::optional<std::string> commandText(int argc, const char* const* argv);

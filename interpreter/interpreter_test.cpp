@@ -1,0 +1,237 @@
+#include "interpreter/interpreter.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "files/test_support.h"
+#include "interpreter/test_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Interpreter : public TempDirTest {
+  protected:
+    std::set<std::string> names() const {
+        std::set<std::string> result;
+        for (const auto& entry : fs::directory_iterator(dir()))
+            result.insert(entry.path().filename().string());
+        return result;
+    }
+};
+
+// Bytes a text copy would damage: NUL, Ctrl-Z, CR LF, a lone LF, bytes above 127.
+const std::string binaryBytes = std::string("ab\0\x1a\r\n\n\xff\xcd", 9) + std::string(5000, 'x');
+
+TEST_F(Interpreter, BackUpCommandCopiesTheListQuietly) {
+    writeFile("dir.lst", binaryBytes);
+    const ProcessResult result = runInterpreter(dir(), "copy dir.lst dir-lst.old > nul");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(readFile("dir-lst.old"), binaryBytes);
+    EXPECT_EQ(names(), (std::set<std::string>{"dir.lst", "dir-lst.old"}));
+}
+
+TEST_F(Interpreter, CopyReplacesAnExistingDestinationWhole) {
+    writeFile("dir.lst", "short");
+    writeFile("dir-lst.old", std::string(10000, 'o'));
+    EXPECT_EQ(runInterpreter(dir(), "copy dir.lst dir-lst.old").output, "1 file(s) copied\n");
+    EXPECT_EQ(readFile("dir-lst.old"), "short");
+    EXPECT_EQ(names(), (std::set<std::string>{"dir.lst", "dir-lst.old"}));
+}
+
+TEST_F(Interpreter, NamesReachFilesWhateverTheirCase) {
+    writeFile("DIR.LST", "upper");
+    writeFile("Dir", "listing");
+    EXPECT_EQ(runInterpreter(dir(), "copy dir.lst dir-lst.old > nul").status, 0);
+    EXPECT_EQ(runInterpreter(dir(), "copy dir dir.old >nul").status, 0);
+    EXPECT_EQ(readFile("dir-lst.old"), "upper");
+    EXPECT_EQ(readFile("dir.old"), "listing");
+}
+
+TEST_F(Interpreter, ListingBackUpWithAndWithoutAListing) {
+    EXPECT_NE(runInterpreter(dir(), "copy dir dir.old >nul").status, 0);
+    EXPECT_TRUE(names().empty()) << "nothing may be created, not even a file called nul";
+
+    writeFile("dir", "previous listing\r\n");
+    const ProcessResult result = runInterpreter(dir(), "copy dir dir.old >nul");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(readFile("dir.old"), "previous listing\r\n");
+}
+
+TEST_F(Interpreter, SortCommandReplacesTheSortedWorkFile) {
+    writeFile("sortdir2",
+              "\"zebra\",\"1\",\"x\"\r\n\"Apple\",\"2\",\"y\"\r\n\"mango\",\"3\",\"z\"\r\n");
+    writeFile("sortdir3", std::string(500, 's'));
+    const ProcessResult result = runInterpreter(dir(), "sort < sortdir2 >sortdir3");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(readFile("sortdir3"),
+              "\"Apple\",\"2\",\"y\"\r\n\"mango\",\"3\",\"z\"\r\n\"zebra\",\"1\",\"x\"\r\n");
+}
+
+TEST_F(Interpreter, MessagesAndRefusals) {
+    const struct {
+        const char* command;
+        const char* output;
+        int status;
+    } cases[] = {
+        {"copy a b", "1 file(s) copied\n", 0},
+        {"COPY a b", "1 file(s) copied\n", 0},
+        {"copy missing b", "File not found - missing\n0 file(s) copied\n", 1},
+        {"copy Missing.TXT b", "File not found - Missing.TXT\n0 file(s) copied\n", 1},
+        {"copy sub b", "File not found - sub\n0 file(s) copied\n", 1},
+        {"copy", "Required parameter missing\n", 1},
+        {"copy a", "Required parameter missing\n", 1},
+        {"copy a b c", "Too many parameters\n", 1},
+        {"copy a A", "File cannot be copied onto itself\n0 file(s) copied\n", 1},
+        {"copy a nul", "1 file(s) copied\n", 0},
+        {"copy a b > NUL.TXT", "", 0},
+        {"copy missing b >nul", "", 1},
+        {"copy a nosuchdir\\b", "File creation error - nosuchdir\\b\n0 file(s) copied\n", 1},
+        {"frob a b", "Bad command or file name\n", 1},
+        {"copy a b | more", "Bad command or file name\n", 1},
+        {"copy a b >", "Bad command or file name\n", 1},
+        {"frob > made", "Bad command or file name\n", 1},
+        {"sort < missing > made", "File not found - missing\n", 1},
+        {"sort /X < a", "Invalid parameter - /X\n", 1},
+        {"", "", 0},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir() / "sub");
+        for (const auto& entry : fs::directory_iterator(dir()))
+            fs::remove_all(entry.path());
+        writeFile("a", "alpha\n");
+        fs::create_directory("sub");
+        const ProcessResult result = runInterpreter(dir(), c.command);
+        EXPECT_EQ(result.output, c.output) << c.command;
+        EXPECT_EQ(result.status, c.status) << c.command;
+        const std::set<std::string> after = names();
+        EXPECT_FALSE(after.count("made")) << c.command << ": a refused line created its output";
+        for (const std::string& name : after)
+            EXPECT_TRUE(name == "a" || name == "b" || name == "sub") << c.command << ": " << name;
+        if (c.status == 0 && after.count("b")) {
+            EXPECT_EQ(readFile("b"), "alpha\n") << c.command;
+        }
+    }
+}
+
+TEST_F(Interpreter, OutputRedirectionCarriesTheMessages) {
+    writeFile("a", "alpha\n");
+    EXPECT_EQ(runInterpreter(dir(), "copy a b >out.txt").output, "");
+    EXPECT_EQ(readFile("out.txt"), "1 file(s) copied\n");
+    EXPECT_EQ(runInterpreter(dir(), "copy a b >OUT.TXT").status, 0);
+    EXPECT_EQ(names(), (std::set<std::string>{"a", "b", "out.txt"})) << "OUT.TXT is out.txt";
+}
+
+void limitFileSize() {
+    struct rlimit limit {
+        65536, 65536
+    };
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+TEST_F(Interpreter, FailedCopyLeavesTheOldDestination) {
+    writeFile("big", std::string(1 << 20, 'b'));
+    writeFile("old", "the old backup");
+    const ProcessResult result = runInterpreter(dir(), "copy big old", "/dev/null", limitFileSize);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "0 file(s) copied\n");
+    EXPECT_NE(result.error.find("File too large"), std::string::npos) << result.error;
+    EXPECT_EQ(readFile("old"), "the old backup");
+    EXPECT_EQ(names(), (std::set<std::string>{"big", "old"}));
+}
+
+std::string manyLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string((i * 7919) % count) + " of the input\n";
+    return text;
+}
+
+TEST_F(Interpreter, WriteFailuresAreReported) {
+    writeFile("in", manyLines(40000));
+    fs::create_directory("spill");
+    const std::string spill = (dir() / "spill").string();
+    for (const char* command : {"sort < in > out", "sort /M:65536 < in > nul"}) {
+        const ProcessResult result = runInterpreter(dir(), command, "/dev/null", [&] {
+            setenv("TMPDIR", spill.c_str(), 1);
+            limitFileSize();
+        });
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_NE(result.error.find("SORT: "), std::string::npos) << command << result.error;
+        EXPECT_NE(result.error.find("File too large"), std::string::npos)
+            << command << result.error;
+        EXPECT_TRUE(fs::is_empty(spill)) << command;
+    }
+}
+
+/// Descriptors of `pid` open on unnamed files in `directory`.
+int spillFilesOpen(pid_t pid, const std::string& directory) {
+    int count = 0;
+    std::error_code ignored;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        const std::string target = fs::read_symlink(entry.path(), ignored).string();
+        if (target.starts_with(directory + "/") && target.ends_with("(deleted)"))
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(Interpreter, EndingSignalsLeaveNoSpillFiles) {
+    fs::create_directory("spill");
+    const std::string spill = (dir() / "spill").string();
+    const std::string input = manyLines(60000);
+    for (int signal : {SIGTERM, SIGINT}) {
+        int feed[2];
+        ASSERT_EQ(pipe(feed), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(feed[0], 0);
+            close(feed[0]);
+            close(feed[1]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            setenv("TMPDIR", spill.c_str(), 1);
+            execl(interpreterBinary(), interpreterBinary(), "/C", "sort /M:65536", nullptr);
+            _exit(127);
+        }
+        close(feed[0]);
+        // Feed most of the input and keep the pipe open, so the sort is caught mid-run.
+        ASSERT_EQ(write(feed[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (spillFilesOpen(pid, spill) < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(spillFilesOpen(pid, spill), 2) << "the sort never spilled";
+        EXPECT_TRUE(fs::is_empty(spill)) << "spill files have names while in use";
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(feed[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        EXPECT_TRUE(fs::is_empty(spill));
+    }
+}
+
+TEST(CommandText, JoinsTheWordsAfterTheFlag) {
+    const char* split[] = {"cmd", "/c", "sort", "<", "a", ">b"};
+    EXPECT_EQ(commandText(6, split), "sort < a >b");
+    const char* whole[] = {"cmd", "/C", "copy dir dir.old >nul"};
+    EXPECT_EQ(commandText(3, whole), "copy dir dir.old >nul");
+    const char* empty[] = {"cmd", "/C"};
+    EXPECT_EQ(commandText(2, empty), "");
+    const char* noFlag[] = {"cmd", "copy", "a", "b"};
+    EXPECT_EQ(commandText(4, noFlag), std::nullopt);
+    EXPECT_EQ(commandText(1, noFlag), std::nullopt);
+}
+
+}  // namespace

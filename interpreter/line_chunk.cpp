@@ -1,0 +1,148 @@
+#include "interpreter/line_chunk.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "interpreter/command_error.h"
+#include "interpreter/file_descriptor.h"
+
+namespace {
+
+constexpr std::size_t maximumCapacity =
+    std::numeric_limits<std::uint32_t>::max() & ~std::size_t{15};
+constexpr std::size_t largestRead = std::size_t{4} << 20;
+// Parts smaller than this are not worth a thread of their own.
+constexpr std::size_t smallestPart = 16384;
+
+char* mapMemory(std::size_t size) {
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        raiseSystemError("cannot reserve sort memory", errno);
+    return static_cast<char*>(memory);
+}
+
+/// The lines of one sorted run of keys.
+class KeySource : public LineSource {
+  public:
+    KeySource(const char* base, const SortKey* begin, const SortKey* end)
+        : base_(base), next_(begin), end_(end) {}
+    bool next(Line& line) override {
+        if (next_ == end_)
+            return false;
+        line.text = std::string_view(base_ + next_->offset, next_->length);
+        line.prefix = next_->prefix;
+        ++next_;
+        return true;
+    }
+
+  private:
+    const char* base_;
+    const SortKey* next_;
+    const SortKey* end_;
+};
+
+}  // namespace
+
+LineChunk::LineChunk(std::size_t capacity)
+    : capacity_(std::min(capacity, maximumCapacity) & ~std::size_t{15}) {
+    base_ = mapMemory(capacity_);
+}
+
+LineChunk::~LineChunk() {
+    ::munmap(base_, capacity_);
+}
+
+void LineChunk::addKey(std::size_t offset, std::size_t length) {
+    ++keyCount_;
+    SortKey& key = *keys();
+    key.prefix = foldedPrefix(std::string_view(base_ + offset, length));
+    key.offset = static_cast<std::uint32_t>(offset);
+    key.length = static_cast<std::uint32_t>(length);
+}
+
+void LineChunk::grow() {
+    // Only a line longer than the whole block brings us here; no keys exist yet.
+    if (capacity_ == maximumCapacity)
+        throw CommandError("line too long");
+    const std::size_t larger = std::min(capacity_ * 2, maximumCapacity);
+    void* memory = ::mremap(base_, capacity_, larger, MREMAP_MAYMOVE);
+    if (memory == MAP_FAILED)
+        raiseSystemError("cannot reserve sort memory", errno);
+    base_ = static_cast<char*>(memory);
+    capacity_ = larger;
+}
+
+bool LineChunk::fill(int fd) {
+    const std::size_t smallestRead = std::max<std::size_t>(256, capacity_ / 1024);
+    for (;;) {
+        const std::size_t keysStart = capacity_ - keyCount_ * sizeof(SortKey);
+        // Every byte read may end a line and so need a key: keep room for sixteen more per byte.
+        const std::size_t block =
+            std::min(largestRead, (keysStart - dataEnd_) / (sizeof(SortKey) + 1));
+        if (block < smallestRead) {
+            if (keyCount_ > 0)
+                return false;
+            grow();
+            continue;
+        }
+        const std::size_t count = readSome(fd, base_ + dataEnd_, block, "read error");
+        if (count == 0) {
+            if (parsedEnd_ < dataEnd_)
+                addKey(parsedEnd_, dataEnd_ - parsedEnd_);
+            parsedEnd_ = dataEnd_;
+            return true;
+        }
+        const char* scan = base_ + dataEnd_;
+        const char* end = scan + count;
+        while (const void* found = std::memchr(scan, '\n', static_cast<std::size_t>(end - scan))) {
+            const auto lineEnd = static_cast<std::size_t>(static_cast<const char*>(found) - base_);
+            addKey(parsedEnd_, lineEnd - parsedEnd_);
+            parsedEnd_ = lineEnd + 1;
+            scan = static_cast<const char*>(found) + 1;
+        }
+        dataEnd_ += count;
+    }
+}
+
+std::vector<std::unique_ptr<LineSource>> LineChunk::sort(unsigned threads) {
+    SortKey* begin = keys();
+    const std::size_t count = keyCount_;
+    const char* base = base_;
+    const auto before = [base](const SortKey& a, const SortKey& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        const std::size_t known = std::min<std::size_t>({8, a.length, b.length});
+        return compareLines(std::string_view(base + a.offset, a.length),
+                            std::string_view(base + b.offset, b.length), known) < 0;
+    };
+    const std::size_t parts =
+        std::clamp<std::size_t>(count / smallestPart, 1, std::max(threads, 1U));
+    std::vector<std::unique_ptr<LineSource>> sources;
+    std::vector<std::thread> workers;
+    for (std::size_t part = 0; part < parts; ++part) {
+        SortKey* from = begin + count * part / parts;
+        SortKey* to = begin + count * (part + 1) / parts;
+        sources.push_back(std::make_unique<KeySource>(base, from, to));
+        if (part + 1 < parts)
+            workers.emplace_back([from, to, &before] { std::sort(from, to, before); });
+        else
+            std::sort(from, to, before);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return sources;
+}
+
+void LineChunk::reset() {
+    const std::size_t rest = dataEnd_ - parsedEnd_;
+    std::memmove(base_, base_ + parsedEnd_, rest);
+    dataEnd_ = rest;
+    parsedEnd_ = 0;
+    keyCount_ = 0;
+}

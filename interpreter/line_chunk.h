@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "interpreter/line_source.h"
+
+/// Where one line lies in a chunk, with its folded prefix for the fast first comparison.
+struct SortKey {
+    std::uint64_t prefix;
+    std::uint32_t offset;
+    std::uint32_t length;
+};
+
+/// A block of memory holding input lines at its front and their keys at its back, so that one
+/// fixed allocation bounds both however long the lines are.
+class LineChunk {
+  public:
+    /// `capacity` bytes are reserved, not touched: a small input costs little memory.
+    explicit LineChunk(std::size_t capacity);
+    ~LineChunk();
+    LineChunk(const LineChunk&) = delete;
+    LineChunk& operator=(const LineChunk&) = delete;
+
+    /// Reads lines from `fd` until the block is full or the input ends; true at the end. A last
+    /// line without a line feed counts as a line at the end of the input.
+    bool fill(int fd);
+    bool empty() const { return keyCount_ == 0; }
+    /// Sorts the keys in up to `threads` parts at once; each part becomes one sorted source.
+    std::vector<std::unique_ptr<LineSource>> sort(unsigned threads);
+    /// Forgets the lines read, keeping an unfinished last line for the next fill.
+    void reset();
+
+  private:
+    SortKey* keys() { return reinterpret_cast<SortKey*>(base_ + capacity_) - keyCount_; }
+    void addKey(std::size_t offset, std::size_t length);
+    void grow();
+
+    char* base_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t dataEnd_ = 0;
+    std::size_t parsedEnd_ = 0;
+    std::size_t keyCount_ = 0;
+};

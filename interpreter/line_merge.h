@@ -1,0 +1,9 @@
+#pragma once
+
+#include <vector>
+
+#include "interpreter/line_source.h"
+#include "interpreter/output_buffer.h"
+
+/// Writes the lines of all `sources`, each already sorted, as one sorted sequence.
+void mergeLines(const std::vector<LineSource*>& sources, OutputBuffer& output);

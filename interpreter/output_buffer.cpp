@@ -1,0 +1,30 @@
+#include "interpreter/output_buffer.h"
+
+#include <cstring>
+
+#include "interpreter/file_descriptor.h"
+
+OutputBuffer::OutputBuffer(int fd, std::size_t capacity, const char* what)
+    : fd_(fd), capacity_(capacity), buffer_(new char[capacity]), what_(what) {}
+
+void OutputBuffer::writeLine(std::string_view line) {
+    if (used_ + line.size() + 1 > capacity_) {
+        flush();
+        if (line.size() + 1 > capacity_) {
+            writeAll(fd_, line, what_);
+            writeAll(fd_, "\n", what_);
+            flushed_ += static_cast<long long>(line.size()) + 1;
+            return;
+        }
+    }
+    if (!line.empty())
+        std::memcpy(buffer_.get() + used_, line.data(), line.size());
+    used_ += line.size();
+    buffer_[used_++] = '\n';
+}
+
+void OutputBuffer::flush() {
+    writeAll(fd_, std::string_view(buffer_.get(), used_), what_);
+    flushed_ += static_cast<long long>(used_);
+    used_ = 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// How much the sort may hold in memory, where it spills, and how many threads it uses.
+struct SortOptions {
+    std::size_t memoryBudget = std::size_t{256} << 20;
+    std::string temporaryDirectory = "/tmp";
+    unsigned threads = 1;
+};
+
+/// The options from the environment: KELVORA_SORT_MEMORY (bytes) and TMPDIR, all usable cores.
+SortOptions sortOptionsFromEnvironment();
+
+/// A memory budget as written after /M: or in KELVORA_SORT_MEMORY: decimal bytes, optionally
+/// followed by K, M or G. Empty when it is not such a number.
+std::optional<std::size_t> parseMemoryBudget(std::string_view text);
+
+/// Copies the lines of `input` to `output` in the sort's collation order, each ended by a line
+/// feed. Beyond the memory budget sorted runs go to unnamed temporary files and are merged.
+/// Raises a CommandError when reading, writing or spilling fails.
+void sortLines(int input, int output, const SortOptions& options);

@@ -1,0 +1,209 @@
+#include "interpreter/sort_filter.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/test_support.h"
+#include "interpreter/command_error.h"
+#include "interpreter/file_descriptor.h"
+
+namespace {
+
+constexpr std::size_t tinyBudget = 65536;
+
+class SortFilter : public TempDirTest {
+  protected:
+    std::string ourSort(const std::string& input, std::size_t budget, unsigned threads = 4) {
+        writeFile(dir() / "in", input);
+        const FileDescriptor in(::open((dir() / "in").c_str(), O_RDONLY));
+        const FileDescriptor out(
+            ::open((dir() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        SortOptions options;
+        options.memoryBudget = budget;
+        options.temporaryDirectory = spillDirectory().string();
+        options.threads = threads;
+        sortLines(in.get(), out.get(), options);
+        return readFile(dir() / "out");
+    }
+
+    std::string gnuSort(const std::string& input) {
+        writeFile(dir() / "gnu-in", input);
+        const std::string command = "LC_ALL=C sort -f " + (dir() / "gnu-in").string() + " > " +
+                                    (dir() / "gnu-out").string();
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return readFile(dir() / "gnu-out");
+    }
+
+    std::filesystem::path spillDirectory() {
+        const std::filesystem::path path = dir() / "spill";
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    bool spillDirectoryEmpty() { return std::filesystem::is_empty(spillDirectory()); }
+};
+
+std::string randomLines(unsigned seed, int count, const std::string& alphabet, int longest,
+                        bool finalLineEnd = true) {
+    std::mt19937 random(seed);
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const int length = static_cast<int>(random() % static_cast<unsigned>(longest + 1));
+        for (int j = 0; j < length; ++j)
+            text += alphabet[random() % alphabet.size()];
+        text += '\n';
+    }
+    if (!finalLineEnd && !text.empty())
+        text.pop_back();
+    return text;
+}
+
+/// Work-file lines: a quoted key of mixed-case words, then two quoted fields, CR LF.
+std::string workFileLines(unsigned seed, int count) {
+    static const char* const words[] = {"alpha", "Beta",  "GAMMA", "delta",  "Echo", "fox",
+                                        "Golf",  "hotel", "INDIA", "juliet", "Kilo", "lima"};
+    std::mt19937 random(seed);
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        std::string key;
+        while (key.size() < 36) {
+            key += words[random() % 12];
+            key += ' ';
+        }
+        key.resize(36);
+        text += '"' + key + "\",\"" + std::string(30, 'a' + static_cast<char>(i % 26)) + "\",\"" +
+                std::string(30, ' ') + "\"\r\n";
+    }
+    return text;
+}
+
+TEST_F(SortFilter, MatchesCaseFoldedByteSortOnAscii) {
+    const std::string printable =
+        " !\"#$%&'()*+,-./0123456789:;<=>?@ABCXYZ[\\]^_`abcxyz{|}~\t\r\x01\x7f";
+    const struct {
+        const char* name;
+        std::string input;
+    } cases[] = {
+        {"empty", ""},
+        {"one line", "Hello\n"},
+        {"one line without its line end", "Hello"},
+        {"only line ends", "\n\n\n"},
+        {"no final line end", "b\nA\na\nB\n_x\nc"},
+        {"many equal keys", randomLines(1, 5000, "aAbB", 3)},
+        {"same letters in every case", randomLines(2, 3000, "eE", 6, false)},
+        {"printable and control bytes", randomLines(3, 20000, printable, 20)},
+        {"work-file lines", workFileLines(4, 3000)},
+        {"lines longer than the budget",
+         randomLines(5, 3, "xyzXYZ", 300000) + randomLines(6, 500, "xyzXYZ", 40)},
+        {"many spill runs", randomLines(7, 200000, printable, 14, false)},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = gnuSort(c.input);
+        EXPECT_EQ(ourSort(c.input, std::size_t{256} << 20), expected) << c.name << ", in memory";
+        EXPECT_EQ(ourSort(c.input, tinyBudget), expected) << c.name << ", spilled";
+        EXPECT_EQ(ourSort(c.input, tinyBudget, 1), expected) << c.name << ", one thread";
+        EXPECT_TRUE(spillDirectoryEmpty()) << c.name;
+    }
+}
+
+TEST_F(SortFilter, MatchesOnAMillionLines) {
+    const std::string input =
+        randomLines(11, 1000000, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ _-", 24);
+    const std::string expected = gnuSort(input);
+    ASSERT_TRUE(ourSort(input, std::size_t{256} << 20, 8) == expected);
+    ASSERT_TRUE(ourSort(input, std::size_t{4} << 20, 8) == expected);
+    EXPECT_TRUE(spillDirectoryEmpty());
+}
+
+TEST_F(SortFilter, LettersAbove127SortWithTheirCapitals) {
+    const std::vector<std::string> expected = {
+        "Apfel",
+        "\x84pfel",  // a umlaut: ties with Apfel as APFEL, then 0x84 > 'A'
+        "\x8epfel",  // A umlaut: the same tie, and 0x8E > 0x84
+        "\x80"
+        "a",  // C cedilla: CA, before CAFE
+        "cafe",
+        "caf\x82",  // e acute: ties with cafe, after it by its byte
+        "cafg",
+        "Ma\xa5"
+        "ana",  // N tilde: MANANA
+        "ma\xa4"
+        "ana",        // n tilde: MANANA, 'm' after 'M'
+        "M\x81ller",  // u umlaut: MULLER
+        "Mz",
+        "Z",
+        "\x9b",  // the cent sign is no letter: after every capital
+        "\xba",
+    };
+    std::string sorted;
+    for (const std::string& line : expected)
+        sorted += line + "\n";
+    std::string reversed;
+    for (auto line = expected.rbegin(); line != expected.rend(); ++line)
+        reversed += *line + "\n";
+    EXPECT_EQ(ourSort(reversed, std::size_t{1} << 20), sorted);
+    EXPECT_EQ(ourSort(sorted, tinyBudget), sorted);
+}
+
+TEST_F(SortFilter, SpillsOnlyBeyondTheBudget) {
+    const std::string input = randomLines(8, 20000, "abcABC", 20);
+    std::filesystem::remove(spillDirectory());
+    SortOptions options;
+    options.temporaryDirectory = (dir() / "spill").string();
+    writeFile(dir() / "in", input);
+    const FileDescriptor in(::open((dir() / "in").c_str(), O_RDONLY));
+    const FileDescriptor out(::open("/dev/null", O_WRONLY));
+    options.memoryBudget = tinyBudget;
+    // With no spill directory the spill fails: proof that the small budget spills.
+    EXPECT_THROW(sortLines(in.get(), out.get(), options), CommandError);
+    ASSERT_EQ(::lseek(in.get(), 0, SEEK_SET), 0);
+    options.memoryBudget = std::size_t{16} << 20;
+    EXPECT_NO_THROW(sortLines(in.get(), out.get(), options));
+}
+
+TEST_F(SortFilter, FullOutputDiskIsAnError) {
+    writeFile(dir() / "in", randomLines(9, 1000, "ab", 10));
+    const FileDescriptor in(::open((dir() / "in").c_str(), O_RDONLY));
+    const FileDescriptor full(::open("/dev/full", O_WRONLY));
+    ASSERT_TRUE(full.valid());
+    SortOptions options;
+    options.temporaryDirectory = spillDirectory().string();
+    try {
+        sortLines(in.get(), full.get(), options);
+        ADD_FAILURE() << "no error";
+    } catch (const CommandError& failure) {
+        EXPECT_NE(std::string(failure.what()).find("No space left"), std::string::npos)
+            << failure.what();
+    }
+}
+
+TEST(MemoryBudget, ParsesBytesWithUnits) {
+    const struct {
+        const char* text;
+        std::optional<std::size_t> expected;
+    } cases[] = {
+        {"65536", 65536},
+        {"64K", 65536},
+        {"64k", 65536},
+        {"256M", 256u << 20},
+        {"1G", 1u << 30},
+        {"", std::nullopt},
+        {"M", std::nullopt},
+        {"12X", std::nullopt},
+        {"12MB", std::nullopt},
+        {"-5", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"17179869184G", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseMemoryBudget(c.text), c.expected) << c.text;
+}
+
+}  // namespace

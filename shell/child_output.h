@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+class Screen;
+
+/// Puts what a command prints onto the screen from the cursor, by the screen's own rules for
+/// control bytes. A carriage return directly followed by a line feed is one line end, not two.
+class ChildOutput {
+  public:
+    explicit ChildOutput(Screen& screen) : screen_(screen) {}
+    /// The next bytes the command wrote; a pair may be split across two calls.
+    void write(std::string_view bytes);
+
+  private:
+    Screen& screen_;
+    bool afterCarriageReturn_ = false;
+};

@@ -1,0 +1,187 @@
+#include "shell/command_shell.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/console.h"
+#include "console/error_code.h"
+#include "shell/child_output.h"
+#include "shell/interpreter_path.h"
+
+namespace {
+
+constexpr std::size_t longestCommand = 124;
+
+/// The program ignores the break signals while it waits, as a shell does for its foreground job.
+class BreakSignalsIgnored {
+  public:
+    BreakSignalsIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &interrupt_);
+        sigaction(SIGQUIT, &ignore, &quit_);
+    }
+    ~BreakSignalsIgnored() {
+        sigaction(SIGINT, &interrupt_, nullptr);
+        sigaction(SIGQUIT, &quit_, nullptr);
+    }
+    BreakSignalsIgnored(const BreakSignalsIgnored&) = delete;
+    BreakSignalsIgnored& operator=(const BreakSignalsIgnored&) = delete;
+
+  private:
+    struct sigaction interrupt_ {};
+    struct sigaction quit_ {};
+};
+
+/// The terminal is the command's while it runs.
+class TerminalLent {
+  public:
+    explicit TerminalLent(Console& console) : console_(console) {
+        console_.flush();
+        console_.display().suspend(console_.screen());
+    }
+    ~TerminalLent() { console_.display().resume(console_.screen()); }
+    TerminalLent(const TerminalLent&) = delete;
+    TerminalLent& operator=(const TerminalLent&) = delete;
+
+  private:
+    Console& console_;
+};
+
+class Pipe {
+  public:
+    Pipe() {
+        if (::pipe2(ends_, O_CLOEXEC) != 0)
+            raise(errno == ENOMEM || errno == ENFILE ? ErrorCode::OutOfMemory
+                                                     : ErrorCode::IllegalFunctionCall);
+    }
+    ~Pipe() {
+        closeWriteEnd();
+        ::close(ends_[0]);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    int readEnd() const { return ends_[0]; }
+    int writeEnd() const { return ends_[1]; }
+    void closeWriteEnd() {
+        if (ends_[1] >= 0)
+            ::close(ends_[1]);
+        ends_[1] = -1;
+    }
+
+  private:
+    int ends_[2] = {-1, -1};
+};
+
+/// Starts the interpreter with standard input from /dev/null and standard output and error on
+/// `output`, every signal disposition the program changed put back to the default. Returns the
+/// error of posix_spawn, 0 when it started.
+int startChild(const std::string& path, const std::vector<char*>& argv,
+               const std::vector<char*>& envp, int output, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (int error = posix_spawn_file_actions_init(&actions))
+        return error;
+    if (int error = posix_spawnattr_init(&attributes)) {
+        posix_spawn_file_actions_destroy(&actions);
+        return error;
+    }
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, output, 2);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU})
+        sigaddset(&defaults, signal);
+    sigset_t noneBlocked;
+    sigemptyset(&noneBlocked);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &noneBlocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(),
+                                  envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
+/// Shows what the child writes until it has ended. A process the child left behind holding the
+/// pipe open does not keep us waiting once the child itself is gone.
+void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output) {
+    bool ended = false;
+    char buffer[65536];
+    for (;;) {
+        pollfd ready{readEnd, POLLIN, 0};
+        const int events = ::poll(&ready, 1, ended ? 0 : 100);
+        if (events > 0) {
+            const ssize_t count = ::read(readEnd, buffer, sizeof buffer);
+            if (count > 0) {
+                output.write(std::string_view(buffer, static_cast<std::size_t>(count)));
+                continue;
+            }
+            if (count == 0 || errno != EINTR)
+                break;
+        } else if (events == 0 && ended) {
+            break;
+        } else if (events < 0 && errno != EINTR) {
+            break;
+        }
+        if (!ended) {
+            int status = 0;
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        }
+    }
+    if (!ended) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+}  // namespace
+
+CommandShell::CommandShell(Console& console, std::vector<std::string> environment)
+    : console_(console), environment_(std::move(environment)) {}
+
+void CommandShell::runCommand(std::string_view text) {
+    if (text.size() > longestCommand)
+        raise(ErrorCode::IllegalFunctionCall);
+
+    std::string path = interpreterPath(environment_);
+    std::string flag = "/C";
+    std::string command(text);
+    const std::vector<char*> argv = {path.data(), flag.data(), command.data(), nullptr};
+    std::vector<char*> envp;
+    for (std::string& entry : environment_)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    int error = 0;
+    {
+        Pipe pipe;
+        TerminalLent lent(console_);
+        BreakSignalsIgnored ignored;
+        pid_t pid = 0;
+        error = startChild(path, argv, envp, pipe.writeEnd(), pid);
+        pipe.closeWriteEnd();
+        if (error == 0) {
+            ChildOutput output(console_.screen());
+            relayUntilEnd(pid, pipe.readEnd(), output);
+        }
+    }
+    if (error == ENOMEM || error == EAGAIN)
+        raise(ErrorCode::OutOfMemory);
+    if (error != 0)
+        raise(ErrorCode::IllegalFunctionCall);
+    Screen& screen = console_.screen();
+    if (screen.cursorRow() > screen.windowBottom())
+        console_.writeLineEnd();
+    console_.changed();
+}

@@ -1,0 +1,22 @@
+#include "shell/interpreter_path.h"
+
+#include <algorithm>
+#include <string_view>
+
+std::string interpreterPath(const std::vector<std::string>& environment) {
+    constexpr std::string_view key = "COMSPEC=";
+    std::string path = "\\COMMAND.COM";
+    for (const std::string& entry : environment) {
+        if (std::string_view(entry).starts_with(key)) {
+            path = entry.substr(key.size());
+            break;
+        }
+    }
+    if (path.size() >= 2 && path[1] == ':') {
+        if (path[0] != 'C' && path[0] != 'c')
+            return path;
+        path.erase(0, 2);
+    }
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
