@@ -1,7 +1,10 @@
 #include "console/terminal_display.h"
 
+#include <time.h>
 #include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 
 #include "console/screen.h"
 #include "console/signal_handlers.h"
@@ -12,6 +15,14 @@ namespace {
 // only reads the screen otherwise.
 int takeBeeps(const Screen& screen) {
     return const_cast<Screen&>(screen).takeBeeps();
+}
+
+// Milliseconds of the coarse monotonic clock: it is read on every change of the screen, so it
+// must cost next to nothing, and its resolution (a few milliseconds) is ample for frame pacing.
+std::int64_t nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -65,12 +76,12 @@ void TerminalDisplay::draw(const Screen& screen) {
     renderer_.render(TerminalFrame::of(screen), takeBeeps(screen), buffer_);
     send();
     pending_ = false;
-    lastFrame_ = std::chrono::steady_clock::now();
+    lastFrame_ = nowMs();
 }
 
 void TerminalDisplay::changed(const Screen& screen) {
     latest_ = &screen;
-    if (std::chrono::steady_clock::now() - lastFrame_ >= frameInterval)
+    if (nowMs() - lastFrame_ >= frameInterval.count())
         draw(screen);
     else
         pending_ = true;
