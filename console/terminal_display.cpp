@@ -41,7 +41,7 @@ TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8)
 
 TerminalDisplay::~TerminalDisplay() {
     if (!finished_) {
-        buffer_ = "\x1b[0m\x1b[0 q\x1b[?25h";
+        buffer_ = Terminal::leaveSequence;
         send();
         terminal_.restoreModes();
     }

@@ -51,11 +51,14 @@ class ProgramTest : public testing::Test {
 
     void addList(const std::string& name) { fs::copy_file(examples, directory_ / name); }
 
-    std::unique_ptr<TerminalSession> start(std::vector<std::string> argv = {program}) {
+    std::unique_ptr<TerminalSession> start(std::vector<std::string> argv = {program}, int rows = 25,
+                                           int columns = 80) {
         return std::make_unique<TerminalSession>(TerminalSession::Options{
             std::move(argv),
             directory_.string(),
             {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COMSPEC=" + interpreter},
+            rows,
+            columns,
         });
     }
 
@@ -160,6 +163,26 @@ TEST_F(ProgramTest, TitleScreenEveryCellAndColour) {
     EXPECT_EQ(screen.cursorColumn(), 67);
     // No alternate screen: the last screen stays when the program ends.
     EXPECT_EQ(session->transcript().find("\x1b[?1049h"), std::string::npos);
+}
+
+TEST_F(ProgramTest, SmallTerminalShowsWhatFitsAndGrowingRedraws) {
+    addList("dir.lst");
+    auto session = start({program}, 20, 60);
+    ASSERT_TRUE(session->waitUntil([&] { return session->text(10, 53, 8) == "(C/R for"; }))
+        << session->screen().text();
+    session->settle(std::chrono::milliseconds(100));
+    // Clipped, not wrapped: the rows below the prompt and the title stay blank.
+    EXPECT_EQ(session->text(4, 33, 11), "║ KELVORA ║");
+    EXPECT_EQ(session->text(10, 2, 50), "Name of the Directory list file without .LST ext -");
+    for (int row : {1, 2, 6, 9, 11, 12, 13, 20})
+        EXPECT_EQ(session->screen().rowText(row), std::string(60, ' ')) << "row " << row;
+
+    session->resize(25, 80);
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->text(10, 53, 14) == prompt &&
+               session->text(8, 16, 49) == std::string(49, '_');
+    })) << session->screen().text();
+    typeAndSee(*session, "abc", "abc");
 }
 
 TEST_F(ProgramTest, EditorKeysInTheRealTerminal) {
