@@ -1,5 +1,6 @@
 #include "console/terminal_display.h"
 
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -54,6 +55,12 @@ void TerminalDisplay::send() {
         const ssize_t n = write(terminal_.outputFd(), buffer_.data() + done, buffer_.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EAGAIN) {
+            // Someone made the terminal non-blocking; a frame must still arrive whole.
+            pollfd writable{terminal_.outputFd(), POLLOUT, 0};
+            poll(&writable, 1, -1);
+            continue;
+        }
         if (n <= 0)
             break;  // the terminal has gone; nothing more can be shown
         done += static_cast<std::size_t>(n);
@@ -106,7 +113,7 @@ void TerminalDisplay::suspend(const Screen& screen) {
 
 void TerminalDisplay::resume(const Screen& screen) {
     terminal_.enterRawMode();
-    // Whatever a command wrote to the terminal is gone from the screen model; draw everything.
+    // The terminal may show what a command wrote past the screen model: draw everything anew.
     renderer_.invalidate();
     draw(screen);
 }

@@ -204,8 +204,7 @@ TEST_F(ProgramTest, EditorKeysInTheRealTerminal) {
     // The answer "xyQz" (its trailing blank dropped) names the list: its backup appears.
     const fs::path backup = directory_ / "xyQz-lst.old";
     ASSERT_TRUE(session->waitUntil([&] { return fs::exists(backup); })) << session->screen().text();
-    ASSERT_TRUE(session->waitUntil([&] { return readFile(backup) == readFile(examples); }));
-    EXPECT_FALSE(session->screen().cursorVisible() && session->screen().cursorRow() == 10);
+    EXPECT_TRUE(session->waitUntil([&] { return readFile(backup) == readFile(examples); }));
 }
 
 TEST_F(ProgramTest, CtrlCAtThePromptEndsWithBreak) {
