@@ -7,10 +7,12 @@
 /// Puts the terminal back on every way out that is not the program's own end: SIGTERM, SIGHUP,
 /// SIGINT and SIGQUIT from outside, and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and
 /// SIGILL. Each restores `modes` on `fd`, writes `leave` to `outputFd` and then ends the process by
-/// the same signal. SIGWINCH only sets a flag; SIGPIPE is ignored. `leave` must outlive the
-/// handlers (a string literal).
+/// the same signal. SIGWINCH only sets a flag. `leave` must outlive the handlers (a string
+/// literal).
 void installTerminalSignalHandlers(int fd, const termios& modes, int outputFd,
                                    std::string_view leave);
+/// A reader that has gone away makes writes fail (EPIPE) instead of ending the program.
+void ignoreBrokenPipe();
 /// The terminal is back in its own modes: the handlers still end the process but touch nothing.
 void disarmTerminalRestore();
 /// True once after each change of the terminal's size.

@@ -6,14 +6,6 @@
 #include "console/screen.h"
 #include "console/signal_handlers.h"
 
-namespace {
-
-// What the signal handlers write after restoring the modes: default colours (SGR 0), the
-// terminal's default cursor shape (DECSCUSR 0) and a visible cursor (DECTCEM).
-constexpr std::string_view leaveSequence = "\x1b[0m\x1b[0 q\x1b[?25h";
-
-}  // namespace
-
 Terminal::Terminal(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
     haveOriginal_ = tcgetattr(inputFd_, &original_) == 0;
     if (haveOriginal_)

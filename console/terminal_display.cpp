@@ -1,7 +1,11 @@
 #include "console/terminal_display.h"
 
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 
 #include "console/screen.h"
 #include "console/signal_handlers.h"
@@ -12,6 +16,14 @@ namespace {
 // only reads the screen otherwise.
 int takeBeeps(const Screen& screen) {
     return const_cast<Screen&>(screen).takeBeeps();
+}
+
+// Milliseconds of the coarse monotonic clock: it is read on every change of the screen, so it
+// must cost next to nothing, and its resolution (a few milliseconds) is ample for frame pacing.
+std::int64_t nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -30,7 +42,7 @@ TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8)
 
 TerminalDisplay::~TerminalDisplay() {
     if (!finished_) {
-        buffer_ = "\x1b[0m\x1b[0 q\x1b[?25h";
+        buffer_ = Terminal::leaveSequence;
         send();
         terminal_.restoreModes();
     }
@@ -43,6 +55,12 @@ void TerminalDisplay::send() {
         const ssize_t n = write(terminal_.outputFd(), buffer_.data() + done, buffer_.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EAGAIN) {
+            // Someone made the terminal non-blocking; a frame must still arrive whole.
+            pollfd writable{terminal_.outputFd(), POLLOUT, 0};
+            poll(&writable, 1, -1);
+            continue;
+        }
         if (n <= 0)
             break;  // the terminal has gone; nothing more can be shown
         done += static_cast<std::size_t>(n);
@@ -65,12 +83,12 @@ void TerminalDisplay::draw(const Screen& screen) {
     renderer_.render(TerminalFrame::of(screen), takeBeeps(screen), buffer_);
     send();
     pending_ = false;
-    lastFrame_ = std::chrono::steady_clock::now();
+    lastFrame_ = nowMs();
 }
 
 void TerminalDisplay::changed(const Screen& screen) {
     latest_ = &screen;
-    if (std::chrono::steady_clock::now() - lastFrame_ >= frameInterval)
+    if (nowMs() - lastFrame_ >= frameInterval.count())
         draw(screen);
     else
         pending_ = true;
@@ -95,7 +113,7 @@ void TerminalDisplay::suspend(const Screen& screen) {
 
 void TerminalDisplay::resume(const Screen& screen) {
     terminal_.enterRawMode();
-    // Whatever a command wrote to the terminal is gone from the screen model; draw everything.
+    // The terminal may show what a command wrote past the screen model: draw everything anew.
     renderer_.invalidate();
     draw(screen);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "console/display.h"
@@ -43,5 +44,5 @@ class TerminalDisplay : public Display {
     const Screen* latest_ = nullptr;
     bool pending_ = false;
     bool finished_ = false;
-    std::chrono::steady_clock::time_point lastFrame_{};
+    std::int64_t lastFrame_ = INT64_MIN / 2;  ///< coarse monotonic milliseconds
 };

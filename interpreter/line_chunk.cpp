@@ -36,7 +36,7 @@ class KeySource : public LineSource {
         if (next_ == end_)
             return false;
         line.text = std::string_view(base_ + next_->offset, next_->length);
-        line.prefix = next_->prefix;
+        line.key = next_->key;
         ++next_;
         return true;
     }
@@ -61,7 +61,7 @@ LineChunk::~LineChunk() {
 void LineChunk::addKey(std::size_t offset, std::size_t length) {
     ++keyCount_;
     SortKey& key = *keys();
-    key.prefix = foldedPrefix(std::string_view(base_ + offset, length));
+    key.key = foldedKey(std::string_view(base_ + offset, length));
     key.offset = static_cast<std::uint32_t>(offset);
     key.length = static_cast<std::uint32_t>(length);
 }
@@ -82,7 +82,7 @@ bool LineChunk::fill(int fd) {
     const std::size_t smallestRead = std::max<std::size_t>(256, capacity_ / 1024);
     for (;;) {
         const std::size_t keysStart = capacity_ - keyCount_ * sizeof(SortKey);
-        // Every byte read may end a line and so need a key: keep room for sixteen more per byte.
+        // Every byte read may end a line and so need a key: keep room for one key per byte.
         const std::size_t block =
             std::min(largestRead, (keysStart - dataEnd_) / (sizeof(SortKey) + 1));
         if (block < smallestRead) {
@@ -115,9 +115,10 @@ std::vector<std::unique_ptr<LineSource>> LineChunk::sort(unsigned threads) {
     const std::size_t count = keyCount_;
     const char* base = base_;
     const auto before = [base](const SortKey& a, const SortKey& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const std::size_t known = std::min<std::size_t>({8, a.length, b.length});
+        if (!(a.key == b.key))
+            return a.key < b.key;
+        const std::size_t known =
+            std::min({foldedKeyBytes, std::size_t{a.length}, std::size_t{b.length}});
         return compareLines(std::string_view(base + a.offset, a.length),
                             std::string_view(base + b.offset, b.length), known) < 0;
     };
