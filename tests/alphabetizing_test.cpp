@@ -131,6 +131,19 @@ TEST(Alphabetizing, UpperCaseNameSortsTheLowerCaseFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "DIR.lst"));
 }
 
+TEST(Alphabetizing, LongerNameIsBackedUpUnderTheInterpretersShortName) {
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(12);
+    writeBytes("Letters.lst", joined(records));
+
+    ProgramRun run;
+    run.run("Letters\rn\r");
+
+    EXPECT_EQ(readBytes("Letters.lst"), joined(sortedRecords(records)));
+    EXPECT_EQ(readBytes("Letters-.old"), joined(records));
+    EXPECT_EQ(rowText(run.screen(), 24, 1, 16), "Letters-lst.old.");
+}
+
 // An empty or missing list file sorts nothing: the reorder stage's first read finds no data and
 // the run goes back to the title screen, drawn over the status frame and the message.
 class EmptyList : public ::testing::TestWithParam<bool> {};
