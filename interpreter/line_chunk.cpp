@@ -25,6 +25,8 @@ char* mapMemory(std::size_t size) {
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED)
         raiseSystemError("cannot reserve sort memory", errno);
+    // Large pages: far fewer faults while the input streams in. Only a hint.
+    ::madvise(memory, size, MADV_HUGEPAGE);
     return static_cast<char*>(memory);
 }
 
