@@ -148,8 +148,10 @@ std::vector<std::unique_ptr<LineSource>> LineChunk::sort(unsigned threads) {
     // Nothing below may throw while a worker runs, or it would be left unjoined.
     std::vector<std::thread> workers;
     workers.reserve(parts);
-    for (const auto& [from, to] : ranges) {
-        if (&to == &ranges.back().second ||
+    for (std::size_t part = 0; part < parts; ++part) {
+        SortKey* from = ranges[part].first;
+        SortKey* to = ranges[part].second;
+        if (part + 1 == parts ||
             !startWorker(workers, [from, to, &before] { std::sort(from, to, before); }))
             std::sort(from, to, before);
     }
