@@ -1,5 +1,6 @@
 // Times our SORT against `LC_ALL=C sort -f` on generated work-file lines, in the same run, with
 // the same number of threads and the same memory budget, and checks that both outputs agree.
+// Each is run three times, alternating; the median time and its run's peak memory are shown.
 //
 // usage: sort_bench [LINES...]    (default: 1000000 10000000)
 // environment: KELVORA_COMMAND (the interpreter; default beside this program's build tree),
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +101,18 @@ void generate(const std::string& path, long lines) {
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
+constexpr int rounds = 3;
+
+/// The run with the median time; a failed run wins, so that it shows.
+Measure median(std::vector<Measure> runs) {
+    for (const Measure& run : runs)
+        if (run.status != 0)
+            return run;
+    std::sort(runs.begin(), runs.end(),
+              [](const Measure& x, const Measure& y) { return x.seconds < y.seconds; });
+    return runs[runs.size() / 2];
+}
+
 bool sameFiles(const std::string& a, const std::string& b) {
     return std::system(("cmp -s " + a + " " + b).c_str()) == 0;
 }
@@ -132,11 +146,21 @@ int main(int argc, char** argv) {
         const std::string ours = directory + "/kelvora-bench-ours";
         const std::string gnu = directory + "/kelvora-bench-gnu";
         generate(input, lines);
-        const Measure a = runMeasured({interpreter, "/C", "sort"},
-                                      {"KELVORA_SORT_MEMORY=" + budget}, input, ours);
-        const Measure b =
-            runMeasured({"sort", "-f", "--parallel=" + std::to_string(threads), "-S", budget},
-                        {"LC_ALL=C"}, input, gnu);
+        // The fresh input's dirty pages must not be written back during one of the runs.
+        sync();
+        // Alternate the two, three rounds, and take each one's median: the page cache and the
+        // disk treat the first and the later runs differently.
+        std::vector<Measure> oursRuns;
+        std::vector<Measure> gnuRuns;
+        for (int round = 0; round < rounds; ++round) {
+            oursRuns.push_back(runMeasured({interpreter, "/C", "sort"},
+                                           {"KELVORA_SORT_MEMORY=" + budget}, input, ours));
+            gnuRuns.push_back(
+                runMeasured({"sort", "-f", "--parallel=" + std::to_string(threads), "-S", budget},
+                            {"LC_ALL=C"}, input, gnu));
+        }
+        const Measure a = median(oursRuns);
+        const Measure b = median(gnuRuns);
         const bool same = a.status == 0 && b.status == 0 && sameFiles(ours, gnu);
         std::printf("%10ld %8.0f %9.2f %9.2f %7.2f %10.1f %10.1f %s\n", lines,
                     static_cast<double>(lines) * 106 / 1e6, a.seconds, b.seconds,
