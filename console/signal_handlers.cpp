@@ -16,7 +16,7 @@ int leaveFd = -1;
 const char* leaveBytes = nullptr;
 std::size_t leaveLength = 0;
 volatile std::sig_atomic_t armed = 0;
-volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t redrawRequested = 0;
 // The program's own modes while it has the terminal; a stop hands the terminal back meanwhile.
 termios rawModes{};
 volatile std::sig_atomic_t rawActive = 0;
@@ -37,7 +37,7 @@ void restoreAndRaise(int signal) {
 }
 
 void noteResize(int) {
-    resized = 1;
+    redrawRequested = 1;
 }
 
 // A stop from outside (Ctrl+Z arrives as a key, so only `kill -TSTP` gets here): the shell gets
@@ -52,7 +52,7 @@ void stopWithTerminalBack(int) {
     if (hadTerminal) {
         tcsetattr(modesFd, TCSANOW, &rawModes);
         // The shell has written over the screen: redraw all of it at the next chance.
-        resized = 1;
+        redrawRequested = 1;
     }
 }
 
@@ -105,9 +105,9 @@ void disarmTerminalRestore() {
     armed = 0;
 }
 
-bool takeTerminalResize() {
-    if (!resized)
+bool takeRedrawRequest() {
+    if (!redrawRequested)
         return false;
-    resized = 0;
+    redrawRequested = 0;
     return true;
 }

@@ -18,6 +18,6 @@ void noteTerminalRawModes(const termios* modes);
 void ignoreBrokenPipe();
 /// The terminal is back in its own modes: the handlers still end the process but touch nothing.
 void disarmTerminalRestore();
-/// True once after each change of the terminal's size (and after a stop, when the screen must be
-/// drawn anew).
-bool takeTerminalResize();
+/// True once after each change of the terminal's size or continue after a stop: the screen must
+/// be drawn anew.
+bool takeRedrawRequest();
