@@ -200,6 +200,9 @@ TEST_F(ProgramTest, EditorKeysInTheRealTerminal) {
     addList("xyQz.lst");
     auto session = start();
     waitForNamePrompt(*session);
+    // A key the editor does not take only rings the bell.
+    session->type("\x1b[A");
+    ASSERT_TRUE(session->waitUntil([&] { return session->screen().bells() == 1; }));
     typeAndSee(*session, "junk", "junk");
     // A lone Esc is told from the start of a sequence by the pause after it.
     typeAndSee(*session, keys::esc, "    ");
