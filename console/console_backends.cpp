@@ -30,6 +30,7 @@ ConsoleBackends openConsoleBackends() {
     const char* term = std::getenv("TERM");
     const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term != nullptr &&
                           *term != '\0' && std::string_view(term) != "dumb";
+    ignoreBrokenPipe();
     ConsoleBackends backends;
     if (terminal) {
         auto display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO, utf8);

@@ -29,12 +29,14 @@ void Terminal::enterRawMode() {
     raw.c_cc[VTIME] = 0;
     // TCSAFLUSH would drop keys typed ahead (during a command, say); they belong to the program.
     tcsetattr(inputFd_, TCSADRAIN, &raw);
+    noteTerminalRawModes(&raw);
     raw_ = true;
 }
 
 void Terminal::restoreModes() {
     if (!haveOriginal_ || !raw_)
         return;
+    noteTerminalRawModes(nullptr);
     tcsetattr(inputFd_, TCSADRAIN, &original_);
     raw_ = false;
 }

@@ -37,7 +37,7 @@ TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8)
     send();
     const Terminal::Size size = terminal_.size();
     renderer_.setSize(size.rows, size.columns);
-    takeTerminalResize();
+    takeRedrawRequest();
 }
 
 TerminalDisplay::~TerminalDisplay() {
@@ -68,8 +68,8 @@ void TerminalDisplay::send() {
     buffer_.clear();
 }
 
-bool TerminalDisplay::applyResize() {
-    if (!takeTerminalResize())
+bool TerminalDisplay::applyRedrawRequest() {
+    if (!takeRedrawRequest())
         return false;
     const Terminal::Size size = terminal_.size();
     renderer_.setSize(size.rows, size.columns);
@@ -79,7 +79,7 @@ bool TerminalDisplay::applyResize() {
 
 void TerminalDisplay::draw(const Screen& screen) {
     latest_ = &screen;
-    applyResize();
+    applyRedrawRequest();
     renderer_.render(TerminalFrame::of(screen), takeBeeps(screen), buffer_);
     send();
     pending_ = false;
@@ -99,7 +99,7 @@ void TerminalDisplay::flush(const Screen& screen) {
 }
 
 void TerminalDisplay::drawPending() {
-    if (latest_ && (applyResize() || pending_))
+    if (latest_ && (applyRedrawRequest() || pending_))
         draw(*latest_);
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,10 @@ TEST_P(BackendChoice, FollowsTheStandardStreams) {
         else
             unsetenv("TERM");
         ConsoleBackends backends = openConsoleBackends();
+        struct sigaction pipeAction {};
+        sigaction(SIGPIPE, nullptr, &pipeAction);
+        if (pipeAction.sa_handler != SIG_IGN)
+            _exit(13);  // a reader gone away would end the program without its exit status 0
         const bool terminalDisplay = dynamic_cast<TerminalDisplay*>(backends.display.get());
         const bool terminalKeyboard = dynamic_cast<TerminalKeyboard*>(backends.keyboard.get());
         const bool headless = dynamic_cast<HeadlessDisplay*>(backends.display.get()) &&

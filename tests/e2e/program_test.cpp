@@ -52,11 +52,12 @@ class ProgramTest : public testing::Test {
     void addList(const std::string& name) { fs::copy_file(examples, directory_ / name); }
 
     std::unique_ptr<TerminalSession> start(std::vector<std::string> argv = {program}, int rows = 25,
-                                           int columns = 80) {
+                                           int columns = 80,
+                                           const std::string& locale = "C.UTF-8") {
         return std::make_unique<TerminalSession>(TerminalSession::Options{
             std::move(argv),
             directory_.string(),
-            {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COMSPEC=" + interpreter},
+            {"TERM=xterm-256color", "LANG=" + locale, "LC_ALL=" + locale, "COMSPEC=" + interpreter},
             rows,
             columns,
         });
@@ -165,6 +166,16 @@ TEST_F(ProgramTest, TitleScreenEveryCellAndColour) {
     EXPECT_EQ(session->transcript().find("\x1b[?1049h"), std::string::npos);
 }
 
+TEST_F(ProgramTest, AsciiStandInsWhenTheLocaleIsNotUtf8) {
+    addList("dir.lst");
+    auto session = start({program}, 25, 80, "C");
+    waitForNamePrompt(*session);
+    EXPECT_EQ(session->text(3, 33, 11), "+=========+");
+    EXPECT_EQ(session->text(4, 33, 11), "| KELVORA |");
+    EXPECT_EQ(session->text(5, 33, 11), "+=========+");
+    EXPECT_EQ(session->screen().colours(3, 33), (Colours{9, 0, false}));
+}
+
 TEST_F(ProgramTest, SmallTerminalShowsWhatFitsAndGrowingRedraws) {
     addList("dir.lst");
     auto session = start({program}, 20, 60);
@@ -189,6 +200,9 @@ TEST_F(ProgramTest, EditorKeysInTheRealTerminal) {
     addList("xyQz.lst");
     auto session = start();
     waitForNamePrompt(*session);
+    // A key the editor does not take only rings the bell.
+    session->type("\x1b[A");
+    ASSERT_TRUE(session->waitUntil([&] { return session->screen().bells() == 1; }));
     typeAndSee(*session, "junk", "junk");
     // A lone Esc is told from the start of a sequence by the pause after it.
     typeAndSee(*session, keys::esc, "    ");

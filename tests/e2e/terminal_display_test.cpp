@@ -190,6 +190,55 @@ TEST(TerminalKeyboard, GoneTerminalIsEndOfInput) {
     }
 }
 
+// A stop from outside hands the terminal back to the shell; continuing takes it again.
+TEST(TerminalDisplay, StopHandsTheTerminalBackAndContinueTakesIt) {
+    PtyPair pty;
+    const termios original = modesOf(pty.slave());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TerminalDisplay display(pty.slave(), pty.slave(), true);
+        TerminalKeyboard keyboard(display, KeyDecoder());
+        Screen screen = titleLikeScreen();
+        display.flush(screen);
+        if (write(ready[1], "r", 1) != 1)
+            _exit(2);
+        // Waits for a key; after the stop the screen is drawn again and the key still arrives.
+        const Key key = keyboard.readKey();
+        display.finish(screen);
+        _exit(key == Key::character('k') ? 0 : 3);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    const termios raw = modesOf(pty.slave());
+    EXPECT_FALSE(sameModes(raw, original));
+    pty.pump();
+    // Something else uses the terminal while the program is stopped.
+    ASSERT_EQ(kill(child, SIGTSTP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(sameModes(modesOf(pty.slave()), original));
+    pty.pump();
+    EXPECT_TRUE(pty.terminal().cursorVisible());
+    pty.terminal().write("\x1b[H\x1b[2Jshell output");
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    for (int i = 0; i < 500 && !sameModes(modesOf(pty.slave()), raw); ++i)
+        usleep(2000);
+    EXPECT_TRUE(sameModes(modesOf(pty.slave()), raw));
+    pty.type("k");
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    pty.pump();
+    expectRow(pty.terminal(), 1, std::string(80, ' '));
+    expectRow(pty.terminal(), 3, std::string(32, ' ') + "\u2554");
+}
+
 // A signal that ends the program, from outside or from a crash, first puts the terminal back.
 class SignalRestore : public testing::TestWithParam<int> {};
 
