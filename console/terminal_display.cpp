@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -11,12 +12,6 @@
 #include "console/signal_handlers.h"
 
 namespace {
-
-// The screen keeps its beeps until a display takes them; showing them is part of drawing, which
-// only reads the screen otherwise.
-int takeBeeps(const Screen& screen) {
-    return const_cast<Screen&>(screen).takeBeeps();
-}
 
 // Milliseconds of the coarse monotonic clock: it is read on every change of the screen, so it
 // must cost next to nothing, and its resolution (a few milliseconds) is ample for frame pacing.
@@ -80,7 +75,11 @@ bool TerminalDisplay::applyRedrawRequest() {
 void TerminalDisplay::draw(const Screen& screen) {
     latest_ = &screen;
     applyRedrawRequest();
-    renderer_.render(TerminalFrame::of(screen), takeBeeps(screen), buffer_);
+    // A burst of refused keys sounds a few beeps per frame, not one for each key.
+    const std::uint64_t beeps = screen.beepCount() - beepsSounded_;
+    beepsSounded_ = screen.beepCount();
+    renderer_.render(TerminalFrame::of(screen), static_cast<int>(std::min<std::uint64_t>(beeps, 8)),
+                     buffer_);
     send();
     pending_ = false;
     lastFrame_ = nowMs();

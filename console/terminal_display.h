@@ -44,6 +44,7 @@ class TerminalDisplay : public Display {
     TerminalRenderer renderer_;
     std::string buffer_;
     const Screen* latest_ = nullptr;
+    std::uint64_t beepsSounded_ = 0;  ///< of the screen's beeps, the ones already sent
     bool pending_ = false;
     bool finished_ = false;
     std::int64_t lastFrame_ = INT64_MIN / 2;  ///< coarse monotonic milliseconds
