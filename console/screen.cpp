@@ -243,4 +243,3 @@ void Screen::beep() {
     ++beeps_;
     ++version_;
 }
-
