@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "files/os_error.h"
 #include "files/work_line.h"
 
@@ -19,27 +22,47 @@ std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& pa
 
 void TextOutputChannel::writeFields(std::span<const char> field1, std::span<const char> field2,
                                     std::span<const char> field3) {
-    writeBytes(workLine(field1, field2, field3));
+    struct Sink {
+        TextOutputChannel& channel;
+        void text(std::string_view bytes) { channel.writeBytes(bytes); }
+        void field(std::span<const char> bytes) {
+            channel.put(bytes.data(), bytes.size(), copyFieldBytes);
+        }
+    } sink{*this};
+    emitWorkLine(field1, field2, field3, sink);
 }
 
 void TextOutputChannel::writeBytes(std::string_view bytes) {
-    for (char byte : bytes)
-        put(byte);
+    put(bytes.data(), bytes.size(),
+        [](char* to, const char* from, std::size_t count) { std::memcpy(to, from, count); });
 }
 
 void TextOutputChannel::writeLineEnd() {
-    put('\r');
-    put('\n');
+    writeBytes("\r\n");
 }
 
-void TextOutputChannel::put(char byte) {
-    buffer_[fill_++] = byte;
-    if (byte == '\r')
+template <typename Copy>
+void TextOutputChannel::put(const char* bytes, std::size_t count, Copy copy) {
+    while (count > 0) {
+        std::size_t piece = std::min(count, bufferSize - fill_);
+        char* to = buffer_.data() + fill_;
+        copy(to, bytes, piece);
+        fill_ += piece;
+        advancePosition({to, piece});
+        bytes += piece;
+        count -= piece;
+        if (fill_ == bufferSize)
+            writeOut();
+    }
+}
+
+void TextOutputChannel::advancePosition(std::span<const char> bytes) {
+    auto afterLastReturn = std::find(bytes.rbegin(), bytes.rend(), '\r').base();
+    if (afterLastReturn != bytes.begin())
         position_ = 0;
-    else if (static_cast<unsigned char>(byte) >= 32)
-        ++position_;
-    if (fill_ == bufferSize)
-        writeOut();
+    position_ += static_cast<int>(std::count_if(afterLastReturn, bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= 32;
+    }));
 }
 
 // Any failure here closes the file: the buffered bytes cannot be kept for a later try.
