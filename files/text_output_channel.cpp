@@ -9,6 +9,14 @@
 #include "files/os_error.h"
 #include "files/work_line.h"
 
+namespace {
+
+void copyBytes(char* to, const char* from, std::size_t count) {
+    std::memcpy(to, from, count);
+}
+
+}  // namespace
+
 std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& path,
                                                            std::string canonicalName) {
     // No O_TRUNC: the old contents go at the first write-out.
@@ -24,17 +32,20 @@ void TextOutputChannel::writeFields(std::span<const char> field1, std::span<cons
                                     std::span<const char> field3) {
     struct Sink {
         TextOutputChannel& channel;
-        void text(std::string_view bytes) { channel.writeBytes(bytes); }
+        void text(std::string_view bytes) { channel.put(bytes.data(), bytes.size(), copyBytes); }
         void field(std::span<const char> bytes) {
             channel.put(bytes.data(), bytes.size(), copyFieldBytes);
         }
     } sink{*this};
     emitWorkLine(field1, field2, field3, sink);
+    // The line ends with CR LF. Should a write-out fail on the way, the channel is closed and
+    // its position never asked again.
+    position_ = 0;
 }
 
 void TextOutputChannel::writeBytes(std::string_view bytes) {
-    put(bytes.data(), bytes.size(),
-        [](char* to, const char* from, std::size_t count) { std::memcpy(to, from, count); });
+    put(bytes.data(), bytes.size(), copyBytes);
+    advancePosition(bytes);
 }
 
 void TextOutputChannel::writeLineEnd() {
@@ -45,10 +56,8 @@ template <typename Copy>
 void TextOutputChannel::put(const char* bytes, std::size_t count, Copy copy) {
     while (count > 0) {
         std::size_t piece = std::min(count, bufferSize - fill_);
-        char* to = buffer_.data() + fill_;
-        copy(to, bytes, piece);
+        copy(buffer_.data() + fill_, bytes, piece);
         fill_ += piece;
-        advancePosition({to, piece});
         bytes += piece;
         count -= piece;
         if (fill_ == bufferSize)
@@ -56,7 +65,7 @@ void TextOutputChannel::put(const char* bytes, std::size_t count, Copy copy) {
     }
 }
 
-void TextOutputChannel::advancePosition(std::span<const char> bytes) {
+void TextOutputChannel::advancePosition(std::string_view bytes) {
     auto afterLastReturn = std::find(bytes.rbegin(), bytes.rend(), '\r').base();
     if (afterLastReturn != bytes.begin())
         position_ = 0;

@@ -34,8 +34,8 @@ class TextOutputChannel : public Channel, public PrintDestination {
     /// the buffer allows, writing it out whenever it holds 512 bytes.
     template <typename Copy>
     void put(const char* bytes, std::size_t count, Copy copy);
-    /// Moves the position over bytes just put into the buffer.
-    void advancePosition(std::span<const char> bytes);
+    /// Moves the position over bytes just written.
+    void advancePosition(std::string_view bytes);
     /// Writes the buffer to the file; a short write closes the file and raises 61.
     void writeOut();
 
