@@ -13,7 +13,7 @@ class ByteSource {
     virtual ~ByteSource() = default;
     /// The next byte (0 to 255) without taking it, or endOfData when no byte is left or the next
     /// is 26.
-    int peek() { return next_ != end_ || refill() ? *next_ : endOfData; }
+    int peek() { return (next_ != end_ || refill()) ? *next_ : endOfData; }
     /// Takes the byte peek() showed; never called at end of data.
     void advance() { ++next_; }
     /// The bytes that can be taken without refilling, the next one first; never holds a 26.
