@@ -28,8 +28,9 @@ for records in "${sizes[@]}"; do
 
     rm -rf "$work/run" && mkdir "$work/run" && cp "$work/list.lst" "$work/run/dir.lst"
     start=$(date +%s.%N)
-    (cd "$work/run" && printf '\rn\r' | COMSPEC="$interpreter" \
-        /usr/bin/time -f %M -o "$work/peak" "$program" >/dev/null)
+    printf '\rn\r' > "$work/keys"
+    (cd "$work/run" && COMSPEC="$interpreter" \
+        python3 "$root/bench/own_peak_memory.py" "$work/peak" "$work/keys" "$program")
     end=$(date +%s.%N)
     ours=$(python3 -c "print($end - $start)")
     peak_kib=$(tail -1 "$work/peak")

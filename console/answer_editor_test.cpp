@@ -115,7 +115,7 @@ TEST(AnswerEditorTest, KeysEditTheAnswer) {
         EXPECT_EQ(feedAll(editor, c.keys), AnswerEditor::Outcome::Editing) << c.name;
         EXPECT_EQ(editor.text(), c.text) << c.name;
         EXPECT_EQ(editor.cursor(), c.cursor) << c.name;
-        EXPECT_EQ(screen.takeBeeps(), c.beeps) << c.name;
+        EXPECT_EQ(screen.beepCount(), static_cast<std::uint64_t>(c.beeps)) << c.name;
         EXPECT_EQ(screen.rowText(5).substr(10, c.text.size()), c.text) << c.name;
         EXPECT_EQ(screen.cursorRow(), 5) << c.name;
         EXPECT_EQ(screen.cursorColumn(), 11 + static_cast<int>(c.cursor)) << c.name;
@@ -172,7 +172,7 @@ TEST(AnswerEditorTest, AnswerStopsAtTwoHundredFiftyFiveCharacters) {
         AnswerEditor editor(screen);
         feedAll(editor, c.keys);
         EXPECT_EQ(editor.text().size(), c.length) << c.name;
-        EXPECT_EQ(screen.takeBeeps(), c.beeps) << c.name;
+        EXPECT_EQ(screen.beepCount(), static_cast<std::uint64_t>(c.beeps)) << c.name;
     }
 }
 

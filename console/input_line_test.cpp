@@ -146,7 +146,7 @@ TEST_F(InputLineTest, EndOfInputRaisesCodeSixtyTwoWithTheCursorHidden) {
 TEST_F(InputLineTest, TypingTooMuchBeepsForEachRefusedKey) {
     keys.type(std::string(257, 'z')).key(Key::Kind::Enter);
     EXPECT_EQ(ask(1, 1, "", false), std::string(255, 'z'));
-    EXPECT_EQ(screen.takeBeeps(), 2);
+    EXPECT_EQ(screen.beepCount(), 2u);
 }
 
 TEST_F(InputLineTest, BreakEndsTheProgramAfterOneKey) {

@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// Failure messages name the key instead of dumping its bytes. Static: this test's own.
+static void PrintTo(const Key& key, std::ostream* os) {
+    *os << "Key{kind " << static_cast<int>(key.kind) << ", byte " << static_cast<int>(key.byte)
+        << ", number " << static_cast<int>(key.number) << "}";
+}
+
 namespace {
 
 using Kind = Key::Kind;

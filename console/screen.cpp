@@ -244,8 +244,3 @@ void Screen::beep() {
     ++version_;
 }
 
-int Screen::takeBeeps() {
-    const int beeps = beeps_;
-    beeps_ = 0;
-    return beeps;
-}

@@ -69,9 +69,9 @@ class Screen {
     CursorShape cursorShape() const { return cursorShape_; }
     void setCursorShape(CursorShape shape);
 
-    /// Beeps requested by byte 7 (or by the editor) since the last call; resets the count.
-    int takeBeeps();
     void beep();
+    /// Beeps requested (byte 7, the editor) since start; a display sounds the ones it has not yet.
+    std::uint64_t beepCount() const { return beeps_; }
 
     /// Grows with every change of cells, cursor, cursor shape or pending beeps; lets a renderer
     /// skip unchanged frames.
@@ -97,7 +97,7 @@ class Screen {
     int background_ = 0;
     std::uint8_t attribute_ = 7;
     CursorShape cursorShape_ = CursorShape::Hidden;
-    int beeps_ = 0;
+    std::uint64_t beeps_ = 0;
     std::uint64_t version_ = 0;
     std::uint64_t scrolls_ = 0;
 };

@@ -341,8 +341,7 @@ TEST(ScreenTest, BeepWritesNothingAndIsCountedOnce) {
     screen.locate(2, 2);
     screen.writeText("a\a\ab");
     EXPECT_EQ(screen.rowText(2).substr(0, 4), " ab ");
-    EXPECT_EQ(screen.takeBeeps(), 2);
-    EXPECT_EQ(screen.takeBeeps(), 0);
+    EXPECT_EQ(screen.beepCount(), 2u);
 }
 
 TEST(ScreenTest, OtherBytesBelowThirtyTwoShowAsGlyphs) {
@@ -404,7 +403,7 @@ TEST(ScreenTest, BulkWriteMatchesWritingByteByByte) {
         EXPECT_EQ(bulk.cursorRow(), single.cursorRow()) << "round " << round;
         EXPECT_EQ(bulk.cursorColumn(), single.cursorColumn()) << "round " << round;
         EXPECT_EQ(bulk.scrollCount(), single.scrollCount()) << "round " << round;
-        EXPECT_EQ(bulk.takeBeeps(), single.takeBeeps()) << "round " << round;
+        EXPECT_EQ(bulk.beepCount(), single.beepCount()) << "round " << round;
     }
 }
 

@@ -16,7 +16,10 @@ int leaveFd = -1;
 const char* leaveBytes = nullptr;
 std::size_t leaveLength = 0;
 volatile std::sig_atomic_t armed = 0;
-volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t redrawRequested = 0;
+// The program's own modes while it has the terminal; a stop hands the terminal back meanwhile.
+termios rawModes{};
+volatile std::sig_atomic_t rawActive = 0;
 
 constexpr std::array fatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                      SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -34,7 +37,23 @@ void restoreAndRaise(int signal) {
 }
 
 void noteResize(int) {
-    resized = 1;
+    redrawRequested = 1;
+}
+
+// A stop from outside (Ctrl+Z arrives as a key, so only `kill -TSTP` gets here): the shell gets
+// its terminal back while the program is stopped, and the program takes it again when continued.
+void stopWithTerminalBack(int) {
+    const bool hadTerminal = armed && rawActive;
+    if (hadTerminal) {
+        tcsetattr(modesFd, TCSANOW, &savedModes);
+        [[maybe_unused]] const ssize_t written = write(leaveFd, leaveBytes, leaveLength);
+    }
+    raise(SIGSTOP);
+    if (hadTerminal) {
+        tcsetattr(modesFd, TCSANOW, &rawModes);
+        // The shell has written over the screen: redraw all of it at the next chance.
+        redrawRequested = 1;
+    }
 }
 
 }  // namespace
@@ -61,6 +80,21 @@ void installTerminalSignalHandlers(int fd, const termios& modes, int outputFd,
     // No SA_RESTART: a key wait wakes up and redraws.
     sigaction(SIGWINCH, &resize, nullptr);
 
+    struct sigaction stop {};
+    sigemptyset(&stop.sa_mask);
+    stop.sa_handler = stopWithTerminalBack;
+    sigaction(SIGTSTP, &stop, nullptr);
+}
+
+void noteTerminalRawModes(const termios* modes) {
+    rawActive = 0;
+    if (modes == nullptr)
+        return;
+    rawModes = *modes;
+    rawActive = 1;
+}
+
+void ignoreBrokenPipe() {
     struct sigaction ignore {};
     sigemptyset(&ignore.sa_mask);
     ignore.sa_handler = SIG_IGN;
@@ -71,9 +105,9 @@ void disarmTerminalRestore() {
     armed = 0;
 }
 
-bool takeTerminalResize() {
-    if (!resized)
+bool takeRedrawRequest() {
+    if (!redrawRequested)
         return false;
-    resized = 0;
+    redrawRequested = 0;
     return true;
 }

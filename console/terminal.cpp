@@ -6,14 +6,6 @@
 #include "console/screen.h"
 #include "console/signal_handlers.h"
 
-namespace {
-
-// What the signal handlers write after restoring the modes: default colours (SGR 0), the
-// terminal's default cursor shape (DECSCUSR 0) and a visible cursor (DECTCEM).
-constexpr std::string_view leaveSequence = "\x1b[0m\x1b[0 q\x1b[?25h";
-
-}  // namespace
-
 Terminal::Terminal(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
     haveOriginal_ = tcgetattr(inputFd_, &original_) == 0;
     if (haveOriginal_)
@@ -37,12 +29,14 @@ void Terminal::enterRawMode() {
     raw.c_cc[VTIME] = 0;
     // TCSAFLUSH would drop keys typed ahead (during a command, say); they belong to the program.
     tcsetattr(inputFd_, TCSADRAIN, &raw);
+    noteTerminalRawModes(&raw);
     raw_ = true;
 }
 
 void Terminal::restoreModes() {
     if (!haveOriginal_ || !raw_)
         return;
+    noteTerminalRawModes(nullptr);
     tcsetattr(inputFd_, TCSADRAIN, &original_);
     raw_ = false;
 }

@@ -1,17 +1,24 @@
 #include "console/terminal_display.h"
 
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "console/screen.h"
 #include "console/signal_handlers.h"
 
 namespace {
 
-// The screen keeps its beeps until a display takes them; showing them is part of drawing, which
-// only reads the screen otherwise.
-int takeBeeps(const Screen& screen) {
-    return const_cast<Screen&>(screen).takeBeeps();
+// Milliseconds of the coarse monotonic clock: it is read on every change of the screen, so it
+// must cost next to nothing, and its resolution (a few milliseconds) is ample for frame pacing.
+std::int64_t nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -25,12 +32,12 @@ TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8)
     send();
     const Terminal::Size size = terminal_.size();
     renderer_.setSize(size.rows, size.columns);
-    takeTerminalResize();
+    takeRedrawRequest();
 }
 
 TerminalDisplay::~TerminalDisplay() {
     if (!finished_) {
-        buffer_ = "\x1b[0m\x1b[0 q\x1b[?25h";
+        buffer_ = Terminal::leaveSequence;
         send();
         terminal_.restoreModes();
     }
@@ -43,6 +50,12 @@ void TerminalDisplay::send() {
         const ssize_t n = write(terminal_.outputFd(), buffer_.data() + done, buffer_.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EAGAIN) {
+            // Someone made the terminal non-blocking; a frame must still arrive whole.
+            pollfd writable{terminal_.outputFd(), POLLOUT, 0};
+            poll(&writable, 1, -1);
+            continue;
+        }
         if (n <= 0)
             break;  // the terminal has gone; nothing more can be shown
         done += static_cast<std::size_t>(n);
@@ -50,8 +63,8 @@ void TerminalDisplay::send() {
     buffer_.clear();
 }
 
-bool TerminalDisplay::applyResize() {
-    if (!takeTerminalResize())
+bool TerminalDisplay::applyRedrawRequest() {
+    if (!takeRedrawRequest())
         return false;
     const Terminal::Size size = terminal_.size();
     renderer_.setSize(size.rows, size.columns);
@@ -61,16 +74,20 @@ bool TerminalDisplay::applyResize() {
 
 void TerminalDisplay::draw(const Screen& screen) {
     latest_ = &screen;
-    applyResize();
-    renderer_.render(TerminalFrame::of(screen), takeBeeps(screen), buffer_);
+    applyRedrawRequest();
+    // A burst of refused keys sounds a few beeps per frame, not one for each key.
+    const std::uint64_t beeps = screen.beepCount() - beepsSounded_;
+    beepsSounded_ = screen.beepCount();
+    renderer_.render(TerminalFrame::of(screen), static_cast<int>(std::min<std::uint64_t>(beeps, 8)),
+                     buffer_);
     send();
     pending_ = false;
-    lastFrame_ = std::chrono::steady_clock::now();
+    lastFrame_ = nowMs();
 }
 
 void TerminalDisplay::changed(const Screen& screen) {
     latest_ = &screen;
-    if (std::chrono::steady_clock::now() - lastFrame_ >= frameInterval)
+    if (nowMs() - lastFrame_ >= frameInterval.count())
         draw(screen);
     else
         pending_ = true;
@@ -81,7 +98,7 @@ void TerminalDisplay::flush(const Screen& screen) {
 }
 
 void TerminalDisplay::drawPending() {
-    if (latest_ && (applyResize() || pending_))
+    if (latest_ && (applyRedrawRequest() || pending_))
         draw(*latest_);
 }
 
@@ -95,7 +112,7 @@ void TerminalDisplay::suspend(const Screen& screen) {
 
 void TerminalDisplay::resume(const Screen& screen) {
     terminal_.enterRawMode();
-    // Whatever a command wrote to the terminal is gone from the screen model; draw everything.
+    // The terminal may show what a command wrote past the screen model: draw everything anew.
     renderer_.invalidate();
     draw(screen);
 }

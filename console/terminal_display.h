@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "console/display.h"
@@ -23,8 +24,9 @@ class TerminalDisplay : public Display {
     void resume(const Screen& screen) override;
     void finish(const Screen& screen) override;
 
-    /// Draws the last screen passed in when a frame of it is still due, or when the terminal's
-    /// size has changed. Called before waiting for a key.
+    /// Draws the last screen passed in when a frame of it is still due, or all of it when the
+    /// terminal's size has changed or the program was continued after a stop. Called before
+    /// waiting for a key.
     void drawPending();
     int inputFd() const { return terminal_.inputFd(); }
 
@@ -33,15 +35,17 @@ class TerminalDisplay : public Display {
 
   private:
     void draw(const Screen& screen);
-    /// Takes a change of the terminal's size into account; true when there was one.
-    bool applyResize();
+    /// Takes a new size of the terminal and a need to draw everything into account; true when
+    /// there was a request.
+    bool applyRedrawRequest();
     void send();
 
     Terminal terminal_;
     TerminalRenderer renderer_;
     std::string buffer_;
     const Screen* latest_ = nullptr;
+    std::uint64_t beepsSounded_ = 0;  ///< of the screen's beeps, the ones already sent
     bool pending_ = false;
     bool finished_ = false;
-    std::chrono::steady_clock::time_point lastFrame_{};
+    std::int64_t lastFrame_ = INT64_MIN / 2;  ///< coarse monotonic milliseconds
 };

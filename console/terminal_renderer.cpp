@@ -142,6 +142,8 @@ void TerminalRenderer::render(const TerminalFrame& frame, int beeps, std::string
 }
 
 void TerminalRenderer::release(const TerminalFrame& frame, std::string& out) {
+    // Default colours (SGR 0) and the terminal's default cursor shape (DECSCUSR 0); the cursor is
+    // shown (DECTCEM) once it stands at the frame's cursor.
     out += "\x1b[0m\x1b[0 q";
     attribute_ = -1;
     cursorStyle_ = 0;

@@ -55,9 +55,12 @@ bool isForbidden(unsigned char c) {
     }
 }
 
-/// One component as the program spelled it, with the implied dot put in and a written
-/// extension cut to three. "." and ".." come back unchanged.
-std::string shapeComponent(std::string_view text) {
+/// What happens to a ninth base-name character.
+enum class LongBase { ImpliedDot, Dropped };
+
+/// One component as the program spelled it, with the implied dot put in (or the long base name
+/// cut) and a written extension cut to three. "." and ".." come back unchanged.
+std::string shapeComponent(std::string_view text, LongBase longBase) {
     if (text == "." || text == "..")
         return std::string(text);
     std::string shaped;
@@ -77,6 +80,9 @@ std::string shapeComponent(std::string_view text) {
             continue;
         }
         if (!hasDot) {
+            if (baseLength == maxBaseLength && longBase == LongBase::Dropped) {
+                continue;
+            }
             if (baseLength == maxBaseLength) {
                 hasDot = true;
                 shaped += '.';
@@ -166,6 +172,8 @@ Listing findEntry(const std::string& directory, const std::string& wanted, std::
 
 }  // namespace
 
+namespace {
+
 // Length rule: a complete path may hold 129 characters, counted as the drive "C:", the root
 // separator and the components joined by separators. A name relative to the current directory
 // counts the current directory as that root, so "SORTDIR" counts as "C:\SORTDIR" (10) however
@@ -174,7 +182,7 @@ Listing findEntry(const std::string& directory, const std::string& wanted, std::
 //
 // Canonical names: "C:\A\B" for an absolute name, "C:A\B" (no root separator) for a relative
 // one, so a relative name never compares equal to an absolute one.
-FileName checkFileName(std::string_view name) {
+FileName checkName(std::string_view name, LongBase longBase) {
     std::string_view rest = name;
     if (rest.size() >= 2 && rest[1] == ':' &&
         ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
@@ -202,7 +210,7 @@ FileName checkFileName(std::string_view name) {
     for (const std::string& piece : pieces) {
         if (piece.empty())
             raise(ErrorCode::BadFileName);
-        std::string shaped = shapeComponent(piece);
+        std::string shaped = shapeComponent(piece, longBase);
         if (shaped == ".")
             continue;
         if (shaped == "..") {
@@ -231,6 +239,16 @@ FileName checkFileName(std::string_view name) {
         raise(ErrorCode::BadFileName);
     result.canonical = (result.absolute ? "C:\\" : "C:") + path;
     return result;
+}
+
+}  // namespace
+
+FileName checkFileName(std::string_view name) {
+    return checkName(name, LongBase::ImpliedDot);
+}
+
+FileName checkCommandFileName(std::string_view name) {
+    return checkName(name, LongBase::Dropped);
 }
 
 void rejectForbiddenCharacters(std::string_view name) {

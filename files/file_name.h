@@ -20,6 +20,11 @@ struct FileName {
 /// The file-name check. Raises ErrorCode::BadFileName (64) or ErrorCode::DeviceUnavailable (68).
 FileName checkFileName(std::string_view name);
 
+/// The command interpreter's reading of a name: the same check, except that base-name characters
+/// beyond the eighth are dropped instead of starting an implied extension, so "books-lst.old"
+/// names BOOKS-LS.OLD.
+FileName checkCommandFileName(std::string_view name);
+
 /// Only the character rule of the check: raises ErrorCode::BadFileName (64) when `name` holds a
 /// control character, a wildcard or another character the check forbids (a drive colon excepted).
 /// For names that go into a command line before any file is opened.

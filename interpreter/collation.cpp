@@ -68,12 +68,43 @@ std::uint8_t foldByte(std::uint8_t byte) {
     return foldTable[byte];
 }
 
-std::uint64_t foldedPrefix(std::string_view line) {
-    std::uint64_t prefix = 0;
-    const std::size_t count = std::min<std::size_t>(line.size(), 8);
-    for (std::size_t i = 0; i < count; ++i)
-        prefix |= std::uint64_t{foldTable[static_cast<std::uint8_t>(line[i])]} << (56 - 8 * i);
-    return prefix;
+namespace {
+
+constexpr std::uint64_t everyByte = 0x0101010101010101;
+constexpr std::uint64_t highBits = 0x8080808080808080;
+
+/// Folds eight bytes at once (as loaded from memory, first byte lowest). Pure ASCII takes the
+/// arithmetic path: each byte from 'a' to 'z' loses 0x20, found with no carry between bytes.
+std::uint64_t fold8(std::uint64_t bytes) {
+    if ((bytes & highBits) == 0) {
+        const std::uint64_t atLeastA = bytes + everyByte * (0x80 - 'a');
+        const std::uint64_t aboveZ = bytes + everyByte * (0x80 - 'z' - 1);
+        return bytes - ((atLeastA & ~aboveZ & highBits) >> 2);
+    }
+    std::uint64_t folded = 0;
+    for (int i = 0; i < 8; ++i)
+        folded |= std::uint64_t{foldTable[(bytes >> (8 * i)) & 0xFF]} << (8 * i);
+    return folded;
+}
+
+std::uint64_t load8(const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    return value;
+}
+
+/// Folded bytes in comparison order: the first byte most significant.
+std::uint64_t ordered(std::uint64_t folded) {
+    return __builtin_bswap64(folded);
+}
+
+}  // namespace
+
+FoldedKey foldedKey(std::string_view line) {
+    char bytes[foldedKeyBytes] = {};
+    if (!line.empty())
+        std::memcpy(bytes, line.data(), std::min(line.size(), foldedKeyBytes));
+    return FoldedKey{ordered(fold8(load8(bytes))), ordered(fold8(load8(bytes + 8)))};
 }
 
 int compareLines(std::string_view a, std::string_view b, std::size_t start) {
@@ -81,23 +112,22 @@ int compareLines(std::string_view a, std::string_view b, std::size_t start) {
     const auto* right = reinterpret_cast<const std::uint8_t*>(b.data());
     const std::size_t common = std::min(a.size(), b.size());
     std::size_t i = start;
-    while (i < common) {
-        // Eight equal raw bytes are eight equal folded bytes: skip them in one step.
-        if (i + 8 <= common) {
-            std::uint64_t x;
-            std::uint64_t y;
-            std::memcpy(&x, left + i, 8);
-            std::memcpy(&y, right + i, 8);
-            if (x == y) {
-                i += 8;
-                continue;
-            }
+    for (; i + 8 <= common; i += 8) {
+        const std::uint64_t x = load8(a.data() + i);
+        const std::uint64_t y = load8(b.data() + i);
+        // Equal raw bytes are equal folded bytes.
+        if (x != y) {
+            const std::uint64_t foldedX = fold8(x);
+            const std::uint64_t foldedY = fold8(y);
+            if (foldedX != foldedY)
+                return ordered(foldedX) < ordered(foldedY) ? -1 : 1;
         }
+    }
+    for (; i < common; ++i) {
         const std::uint8_t x = foldTable[left[i]];
         const std::uint8_t y = foldTable[right[i]];
         if (x != y)
             return x < y ? -1 : 1;
-        ++i;
     }
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;

@@ -8,9 +8,21 @@
 /// their unaccented capitals, every other byte as itself.
 std::uint8_t foldByte(std::uint8_t byte);
 
-/// The first eight folded bytes as a big-endian number, zero padded. Two lines whose prefixes
-/// differ compare as their prefixes do; only equal prefixes need compareLines.
-std::uint64_t foldedPrefix(std::string_view line);
+/// The first sixteen folded bytes as two big-endian numbers, zero padded. Two lines whose keys
+/// differ compare as their keys do; only equal keys need compareLines.
+struct FoldedKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    friend bool operator==(const FoldedKey&, const FoldedKey&) = default;
+    friend bool operator<(const FoldedKey& a, const FoldedKey& b) {
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
+    }
+};
+
+/// The number of leading bytes a FoldedKey covers.
+constexpr std::size_t foldedKeyBytes = 16;
+
+FoldedKey foldedKey(std::string_view line);
 
 /// Three-way comparison (negative, zero, positive) of two lines without their line ends: folded
 /// bytes first, a line that is a folded prefix of the other first, ties in plain byte order.

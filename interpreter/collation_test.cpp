@@ -73,25 +73,42 @@ TEST(Collation, ComparesFoldedThenShorterThenBytes) {
     }
 }
 
-TEST(Collation, PrefixOrderAgreesWithFullComparison) {
+TEST(Collation, KeyOrderAgreesWithFullComparison) {
     std::mt19937 random(7);
-    const std::string alphabet = std::string("aAbBzZ_[\x81\x9a\xa4", 11) + std::string(1, '\0');
+    const std::string alphabet =
+        std::string("aAbBzZ_[`{@\x81\x9a\xa4\x7f\xff", 16) + std::string(1, '\0');
     auto line = [&] {
-        std::string text(random() % 12, ' ');
+        std::string text(random() % 40, ' ');
         for (char& c : text)
             c = alphabet[random() % alphabet.size()];
         return text;
     };
-    for (int i = 0; i < 20000; ++i) {
-        const std::string a = line();
-        const std::string b = line();
-        const std::uint64_t pa = foldedPrefix(a);
-        const std::uint64_t pb = foldedPrefix(b);
-        if (pa != pb)
-            EXPECT_EQ(pa < pb, compareLines(a, b) < 0) << a << " vs " << b;
+    // A slow reference: fold byte by byte, then plain bytes.
+    auto reference = [](const std::string& a, const std::string& b) {
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            const int x = foldByte(static_cast<std::uint8_t>(a[i]));
+            const int y = foldByte(static_cast<std::uint8_t>(b[i]));
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+        return sign(a.compare(b));
+    };
+    for (int i = 0; i < 50000; ++i) {
+        std::string a = line();
+        std::string b = i % 2 ? line() : a;
+        if (i % 2 == 0 && !b.empty())  // near twins: one byte changed, often only its case
+            b[random() % b.size()] ^= 0x20;
+        const int expected = reference(a, b);
+        EXPECT_EQ(sign(compareLines(a, b)), expected) << a << " vs " << b;
+        const FoldedKey ka = foldedKey(a);
+        const FoldedKey kb = foldedKey(b);
+        if (!(ka == kb))
+            EXPECT_EQ(ka < kb ? -1 : 1, expected) << a << " vs " << b;
         else
-            EXPECT_EQ(sign(compareLines(a, b, std::min<std::size_t>({8, a.size(), b.size()}))),
-                      sign(compareLines(a, b)));
+            EXPECT_EQ(sign(compareLines(a, b, std::min({foldedKeyBytes, a.size(), b.size()}))),
+                      expected);
     }
 }
 

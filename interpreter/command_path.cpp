@@ -8,7 +8,7 @@ std::optional<std::string> commandPath(std::string_view name) {
     if (isNullDevice(name))
         return "/dev/null";
     try {
-        return resolveOnDisk(checkFileName(name));
+        return resolveOnDisk(checkCommandFileName(name));
     } catch (const Failure&) {
         return std::nullopt;
     }

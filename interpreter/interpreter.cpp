@@ -1,6 +1,7 @@
 #include "interpreter/interpreter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -51,12 +52,17 @@ int sortCommand(const std::vector<std::string>& arguments, Streams streams, Sort
     return 0;
 }
 
-/// Opens a redirection's file; invalid when the name is refused or the file cannot be opened.
+/// Opens a redirection's file; invalid when the name is refused or names no file that can be
+/// opened (a directory among them).
 FileDescriptor openRedirection(const std::string& name, int flags) {
     const std::optional<std::string> path = commandPath(name);
     if (!path)
         return FileDescriptor();
-    return FileDescriptor(::open(path->c_str(), flags | O_CLOEXEC, 0666));
+    FileDescriptor file(::open(path->c_str(), flags | O_CLOEXEC, 0666));
+    struct stat status {};
+    if (file.valid() && (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)))
+        return FileDescriptor();
+    return file;
 }
 
 }  // namespace

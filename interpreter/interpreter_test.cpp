@@ -101,6 +101,7 @@ TEST_F(Interpreter, MessagesAndRefusals) {
         {"copy a b >", "Bad command or file name\n", 1},
         {"frob > made", "Bad command or file name\n", 1},
         {"sort < missing > made", "File not found - missing\n", 1},
+        {"sort < sub > made", "File not found - sub\n", 1},
         {"sort /X < a", "Invalid parameter - /X\n", 1},
         {"", "", 0},
     };
@@ -171,6 +172,16 @@ TEST_F(Interpreter, WriteFailuresAreReported) {
         EXPECT_NE(result.error.find("File too large"), std::string::npos)
             << command << result.error;
         EXPECT_TRUE(fs::is_empty(spill)) << command;
+    }
+}
+
+TEST_F(Interpreter, FullRedirectionTargetIsReported) {
+    writeFile("a", "alpha\n");
+    for (const char* command : {"copy a b >\\dev\\full", "sort < a >/dev/full"}) {
+        const ProcessResult result = runInterpreter(dir(), command);
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_NE(result.error.find("No space left on device"), std::string::npos)
+            << command << ": " << result.error;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "interpreter/command_error.h"
@@ -24,6 +25,8 @@ char* mapMemory(std::size_t size) {
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED)
         raiseSystemError("cannot reserve sort memory", errno);
+    // Large pages: far fewer faults while the input streams in. Only a hint.
+    ::madvise(memory, size, MADV_HUGEPAGE);
     return static_cast<char*>(memory);
 }
 
@@ -36,7 +39,7 @@ class KeySource : public LineSource {
         if (next_ == end_)
             return false;
         line.text = std::string_view(base_ + next_->offset, next_->length);
-        line.prefix = next_->prefix;
+        line.key = next_->key;
         ++next_;
         return true;
     }
@@ -46,6 +49,17 @@ class KeySource : public LineSource {
     const SortKey* next_;
     const SortKey* end_;
 };
+
+/// Runs `work` on a thread of its own; false when no thread can be had, so the caller does it.
+template <typename Work>
+bool startWorker(std::vector<std::thread>& workers, Work work) {
+    try {
+        workers.emplace_back(work);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -61,7 +75,7 @@ LineChunk::~LineChunk() {
 void LineChunk::addKey(std::size_t offset, std::size_t length) {
     ++keyCount_;
     SortKey& key = *keys();
-    key.prefix = foldedPrefix(std::string_view(base_ + offset, length));
+    key.key = foldedKey(std::string_view(base_ + offset, length));
     key.offset = static_cast<std::uint32_t>(offset);
     key.length = static_cast<std::uint32_t>(length);
 }
@@ -82,7 +96,7 @@ bool LineChunk::fill(int fd) {
     const std::size_t smallestRead = std::max<std::size_t>(256, capacity_ / 1024);
     for (;;) {
         const std::size_t keysStart = capacity_ - keyCount_ * sizeof(SortKey);
-        // Every byte read may end a line and so need a key: keep room for sixteen more per byte.
+        // Every byte read may end a line and so need a key: keep room for one key per byte.
         const std::size_t block =
             std::min(largestRead, (keysStart - dataEnd_) / (sizeof(SortKey) + 1));
         if (block < smallestRead) {
@@ -115,23 +129,30 @@ std::vector<std::unique_ptr<LineSource>> LineChunk::sort(unsigned threads) {
     const std::size_t count = keyCount_;
     const char* base = base_;
     const auto before = [base](const SortKey& a, const SortKey& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const std::size_t known = std::min<std::size_t>({8, a.length, b.length});
+        if (!(a.key == b.key))
+            return a.key < b.key;
+        const std::size_t known =
+            std::min({foldedKeyBytes, std::size_t{a.length}, std::size_t{b.length}});
         return compareLines(std::string_view(base + a.offset, a.length),
                             std::string_view(base + b.offset, b.length), known) < 0;
     };
     const std::size_t parts =
         std::clamp<std::size_t>(count / smallestPart, 1, std::max(threads, 1U));
     std::vector<std::unique_ptr<LineSource>> sources;
-    std::vector<std::thread> workers;
+    std::vector<std::pair<SortKey*, SortKey*>> ranges;
     for (std::size_t part = 0; part < parts; ++part) {
-        SortKey* from = begin + count * part / parts;
-        SortKey* to = begin + count * (part + 1) / parts;
-        sources.push_back(std::make_unique<KeySource>(base, from, to));
-        if (part + 1 < parts)
-            workers.emplace_back([from, to, &before] { std::sort(from, to, before); });
-        else
+        ranges.emplace_back(begin + count * part / parts, begin + count * (part + 1) / parts);
+        sources.push_back(
+            std::make_unique<KeySource>(base, ranges.back().first, ranges.back().second));
+    }
+    // Nothing below may throw while a worker runs, or it would be left unjoined.
+    std::vector<std::thread> workers;
+    workers.reserve(parts);
+    for (std::size_t part = 0; part < parts; ++part) {
+        SortKey* from = ranges[part].first;
+        SortKey* to = ranges[part].second;
+        if (part + 1 == parts ||
+            !startWorker(workers, [from, to, &before] { std::sort(from, to, before); }))
             std::sort(from, to, before);
     }
     for (std::thread& worker : workers)

@@ -7,9 +7,9 @@
 
 #include "interpreter/line_source.h"
 
-/// Where one line lies in a chunk, with its folded prefix for the fast first comparison.
+/// Where one line lies in a chunk, with its folded key for the fast first comparison.
 struct SortKey {
-    std::uint64_t prefix;
+    FoldedKey key;
     std::uint32_t offset;
     std::uint32_t length;
 };

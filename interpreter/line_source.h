@@ -6,17 +6,17 @@
 
 #include "interpreter/collation.h"
 
-/// One line without its line end, with its folded prefix.
+/// One line without its line end, with its folded key.
 struct Line {
     std::string_view text;
-    std::uint64_t prefix = 0;
+    FoldedKey key;
 };
 
 /// Orders two lines by the sort's collation.
 inline bool lineBefore(const Line& a, const Line& b) {
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix;
-    return compareLines(a.text, b.text, std::min<std::size_t>({8, a.text.size(), b.text.size()})) <
+    if (!(a.key == b.key))
+        return a.key < b.key;
+    return compareLines(a.text, b.text, std::min({foldedKeyBytes, a.text.size(), b.text.size()})) <
            0;
 }
 

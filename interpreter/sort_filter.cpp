@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t smallestBudget = std::size_t{64} << 10;
+constexpr std::size_t smallestBudget = std::size_t{16} << 10;
 constexpr std::size_t smallestBuffer = 4096;
 constexpr std::size_t largestBuffer = std::size_t{4} << 20;
 constexpr std::size_t largestFanIn = 64;

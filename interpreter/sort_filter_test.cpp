@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "files/test_support.h"
+#include "interpreter/collation.h"
 #include "interpreter/command_error.h"
 #include "interpreter/file_descriptor.h"
 
@@ -150,6 +152,40 @@ TEST_F(SortFilter, LettersAbove127SortWithTheirCapitals) {
         reversed += *line + "\n";
     EXPECT_EQ(ourSort(reversed, std::size_t{1} << 20), sorted);
     EXPECT_EQ(ourSort(sorted, tinyBudget), sorted);
+}
+
+/// The order by definition: folded bytes one at a time, a folded prefix first, then plain bytes.
+bool referenceBefore(const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const int x = foldByte(static_cast<std::uint8_t>(a[i]));
+        const int y = foldByte(static_cast<std::uint8_t>(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+TEST_F(SortFilter, MatchesTheDefinitionOnArbitraryBytes) {
+    std::string everyByteButLineFeed;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != '\n')
+            everyByteButLineFeed += static_cast<char>(byte);
+    for (const std::string& alphabet :
+         {everyByteButLineFeed, std::string("aA\x84\x8e\x83\xa0\x85\x86\x8f\x91\x92")}) {
+        const std::string input = randomLines(12, 30000, alphabet, 30);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = input.find('\n', at)) != std::string::npos;
+             at = end + 1)
+            lines.push_back(input.substr(at, end - at));
+        std::sort(lines.begin(), lines.end(), referenceBefore);
+        std::string expected;
+        for (const std::string& line : lines)
+            expected += line + "\n";
+        EXPECT_TRUE(ourSort(input, std::size_t{64} << 20) == expected);
+        EXPECT_TRUE(ourSort(input, tinyBudget) == expected);
+    }
 }
 
 TEST_F(SortFilter, SpillsOnlyBeyondTheBudget) {

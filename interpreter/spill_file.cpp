@@ -55,7 +55,7 @@ bool SpillReader::next(Line& line) {
         if (const void* end = std::memchr(start, '\n', end_ - begin_)) {
             const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - start);
             line.text = std::string_view(start, length);
-            line.prefix = foldedPrefix(line.text);
+            line.key = foldedKey(line.text);
             begin_ += length + 1;
             return true;
         }

@@ -12,9 +12,11 @@
 
 namespace {
 
-std::optional<std::string> pathOnDisk(std::string_view name) {
+/// Where `check` puts the name on the disk; nothing when it fails the check or its folder is
+/// missing.
+std::optional<std::string> pathOnDisk(std::string_view name, FileName (*check)(std::string_view)) {
     try {
-        return resolveOnDisk(checkFileName(name));
+        return resolveOnDisk(check(name));
     } catch (const Failure&) {
         return std::nullopt;
     }
@@ -48,10 +50,11 @@ bool sameBytes(const std::string& first, const std::string& second) {
 }  // namespace
 
 void verifyBackup(std::string_view listFile, std::string_view backupName) {
-    const std::optional<std::string> list = pathOnDisk(listFile);
+    const std::optional<std::string> list = pathOnDisk(listFile, checkFileName);
     if (!list || !isNonEmptyFile(*list))
         return;
-    const std::optional<std::string> backup = pathOnDisk(backupName);
+    // The backup is the file the interpreter's copy command wrote, named by its rules.
+    const std::optional<std::string> backup = pathOnDisk(backupName, checkCommandFileName);
     if (!backup || !sameBytes(*list, *backup))
         raise(ErrorCode::PathFileAccessError);
 }

@@ -131,6 +131,19 @@ TEST(Alphabetizing, UpperCaseNameSortsTheLowerCaseFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "DIR.lst"));
 }
 
+TEST(Alphabetizing, LongerNameIsBackedUpUnderTheInterpretersShortName) {
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(12);
+    writeBytes("Letters.lst", joined(records));
+
+    ProgramRun run;
+    run.run("Letters\rn\r");
+
+    EXPECT_EQ(readBytes("Letters.lst"), joined(sortedRecords(records)));
+    EXPECT_EQ(readBytes("Letters-.old"), joined(records));
+    EXPECT_EQ(rowText(run.screen(), 24, 1, 16), "Letters-lst.old.");
+}
+
 // An empty or missing list file sorts nothing: the reorder stage's first read finds no data and
 // the run goes back to the title screen, drawn over the status frame and the message.
 class EmptyList : public ::testing::TestWithParam<bool> {};
@@ -166,12 +179,7 @@ TEST(Alphabetizing, RedirectionMarkInTheNameIsRefusedBeforeAnyCommandRuns) {
     run.run("a>b\rn\r");
 
     EXPECT_EQ(rowText(run.screen(), 23, 10, 38), "* * Error - invalid file name");
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        left.push_back(entry.path().filename().string());
-    }
-    std::sort(left.begin(), left.end());
-    EXPECT_THAT(left, ElementsAreArray({"dir", "dir.lst"}));
+    EXPECT_THAT(filesIn(dir.path()), ElementsAreArray({"dir", "dir.lst"}));
 }
 
 /// Runs the program in a child process whose files may grow to `limit` bytes at most, so that a

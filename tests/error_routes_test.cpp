@@ -78,12 +78,7 @@ TEST(TrapRoute, InvalidNameContinuesAtTheListingQuestion) {
     run.run("dir.lst\ry\r");
 
     EXPECT_EQ(readBytes("dir.lst"), joined(records));
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        left.push_back(entry.path().filename().string());
-    }
-    std::sort(left.begin(), left.end());
-    EXPECT_THAT(left, ::testing::ElementsAre("dir", "dir.lst"));
+    EXPECT_THAT(filesIn(dir.path()), ::testing::ElementsAre("dir", "dir.lst"));
     EXPECT_EQ(rowText(run.screen(), 23, 1, 72),
               "  Your Dir new dir file has been printed - the old backed up as dir.old ");
     EXPECT_EQ(listingLineCount(readBytes("dir")), 8u);

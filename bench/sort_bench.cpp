@@ -1,0 +1,175 @@
+// Times our SORT against `LC_ALL=C sort -f` on generated work-file lines, in the same run, with
+// the same number of threads and the same memory budget, and checks that both outputs agree.
+// Each is run three times, alternating; the median time and its run's peak memory are shown.
+//
+// usage: sort_bench [LINES...]    (default: 1000000 10000000)
+// environment: KELVORA_COMMAND (the interpreter; default beside this program's build tree),
+//              KELVORA_SORT_MEMORY (budget for both; default 256M), TMPDIR (files and spills).
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Measure {
+    double seconds = 0;
+    long peakKilobytes = 0;
+    int status = -1;
+};
+
+/// Runs `argv` with standard input and output on the given files; times it and reads its peak
+/// resident memory from wait4.
+Measure runMeasured(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                    const std::string& input, const std::string& output) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0)
+            _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        for (const std::string& entry : extraEnv)
+            putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Measure measure;
+    measure.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    measure.peakKilobytes = usage.ru_maxrss;
+    measure.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return measure;
+}
+
+/// One work-file line of 106 bytes: a quoted 36-character key of random mixed-case words, two
+/// quoted 30-character fields, CR LF.
+void generate(const std::string& path, long lines) {
+    static const char* const words[] = {
+        "apple",   "Birch", "CEDAR", "delta", "Elm",    "fern",  "Grove", "hazel",  "IRIS",
+        "juniper", "Kale",  "lemon", "Maple", "NUT",    "oak",   "Pine",  "quince", "Rose",
+        "sage",    "Thyme", "ULMUS", "vine",  "Willow", "xylem", "Yew",   "zinnia"};
+    std::mt19937_64 random(2024);
+    std::string buffer;
+    buffer.reserve(106 * 65536);
+    std::ofstream out(path, std::ios::binary);
+    for (long i = 0; i < lines; ++i) {
+        std::string key;
+        while (key.size() < 36) {
+            key += words[random() % 26];
+            if (random() % 4 == 0)
+                key += std::to_string(random() % 100);
+            key += ' ';
+        }
+        key.resize(36);
+        char first[31];
+        char second[31];
+        std::snprintf(first, sizeof first, "%-30ld", static_cast<long>(random() % 1000000000));
+        std::snprintf(second, sizeof second, "%-30s", words[random() % 26]);
+        buffer += '"';
+        buffer += key;
+        buffer += "\",\"";
+        buffer += first;
+        buffer += "\",\"";
+        buffer += second;
+        buffer += "\"\r\n";
+        if (buffer.size() >= 106 * 65535) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
+    }
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+}
+
+constexpr int rounds = 3;
+
+/// The run with the median time; a failed run wins, so that it shows.
+Measure median(std::vector<Measure> runs) {
+    for (const Measure& run : runs)
+        if (run.status != 0)
+            return run;
+    std::sort(runs.begin(), runs.end(),
+              [](const Measure& x, const Measure& y) { return x.seconds < y.seconds; });
+    return runs[runs.size() / 2];
+}
+
+bool sameFiles(const std::string& a, const std::string& b) {
+    return std::system(("cmp -s " + a + " " + b).c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<long> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atol(argv[i]));
+    if (counts.empty())
+        counts = {1000000, 10000000};
+
+    const char* command = std::getenv("KELVORA_COMMAND");
+    const std::string interpreter =
+        command ? command : std::string(KELVORA_BENCH_BINARY_DIR "/interpreter/kelvora-command");
+    const char* memory = std::getenv("KELVORA_SORT_MEMORY");
+    const std::string budget = memory ? memory : "256M";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string directory = tmp && *tmp ? tmp : "/tmp";
+    cpu_set_t set;
+    sched_getaffinity(0, sizeof set, &set);
+    const int threads = CPU_COUNT(&set);
+
+    std::printf("threads %d, memory budget %s, files in %s\n", threads, budget.c_str(),
+                directory.c_str());
+    std::printf("%10s %8s %9s %9s %7s %10s %10s %s\n", "lines", "MB", "ours s", "gnu s", "ratio",
+                "ours MiB", "gnu MiB", "same");
+    for (long lines : counts) {
+        const std::string input = directory + "/kelvora-bench-in";
+        const std::string ours = directory + "/kelvora-bench-ours";
+        const std::string gnu = directory + "/kelvora-bench-gnu";
+        generate(input, lines);
+        // The fresh input's dirty pages must not be written back during one of the runs.
+        sync();
+        // Alternate the two, three rounds, and take each one's median: the page cache and the
+        // disk treat the first and the later runs differently.
+        std::vector<Measure> oursRuns;
+        std::vector<Measure> gnuRuns;
+        for (int round = 0; round < rounds; ++round) {
+            oursRuns.push_back(runMeasured({interpreter, "/C", "sort"},
+                                           {"KELVORA_SORT_MEMORY=" + budget}, input, ours));
+            gnuRuns.push_back(
+                runMeasured({"sort", "-f", "--parallel=" + std::to_string(threads), "-S", budget},
+                            {"LC_ALL=C"}, input, gnu));
+        }
+        const Measure a = median(oursRuns);
+        const Measure b = median(gnuRuns);
+        const bool same = a.status == 0 && b.status == 0 && sameFiles(ours, gnu);
+        std::printf("%10ld %8.0f %9.2f %9.2f %7.2f %10.1f %10.1f %s\n", lines,
+                    static_cast<double>(lines) * 106 / 1e6, a.seconds, b.seconds,
+                    a.seconds / b.seconds, static_cast<double>(a.peakKilobytes) / 1024,
+                    static_cast<double>(b.peakKilobytes) / 1024, same ? "yes" : "NO");
+        std::fflush(stdout);
+        std::remove(input.c_str());
+        std::remove(ours.c_str());
+        std::remove(gnu.c_str());
+    }
+    return 0;
+}

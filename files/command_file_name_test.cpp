@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/error_code.h"
+#include "files/file_name.h"
+
+namespace {
+
+struct CommandName {
+    std::string typed;
+    std::string canonical;
+    std::string spelled;
+};
+
+class CommandFileName : public ::testing::TestWithParam<CommandName> {};
+
+TEST_P(CommandFileName, DropsBaseNameCharactersBeyondTheEighth) {
+    const FileName name = checkCommandFileName(GetParam().typed);
+    EXPECT_EQ(name.canonical, GetParam().canonical);
+    ASSERT_FALSE(name.components.empty());
+    EXPECT_EQ(name.components.back(), GetParam().spelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CommandFileName,
+    ::testing::Values(CommandName{"dir-lst.old", "C:DIR-LST.OLD", "dir-lst.old"},
+                      CommandName{"books-lst.old", "C:BOOKS-LS.OLD", "books-ls.old"},
+                      CommandName{"directory", "C:DIRECTOR", "director"},
+                      CommandName{"sub/Letters-lst.old", "C:SUB\\LETTERS-.OLD", "Letters-.old"},
+                      CommandName{"dir.lst", "C:DIR.LST", "dir.lst"}));
+
+TEST(CommandFileName, KeepsTheOtherRules) {
+    for (const std::string& typed : std::vector<std::string>{"a.b.c", "a>b", "a*b", ""}) {
+        try {
+            checkCommandFileName(typed);
+            ADD_FAILURE() << typed << " passed";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.code(), ErrorCode::BadFileName) << typed;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "shell/command_shell.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/null_display.h"
+#include "console/scripted_keyboard.h"
+#include "files/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string realInterpreter = KELVORA_BINARY_DIR "/interpreter/kelvora-command";
+
+class CommandShellTest : public TempDirTest {
+  protected:
+    /// A shell script to stand in for the interpreter.
+    std::string script(const std::string& name, const std::string& body) {
+        const fs::path path = dir() / name;
+        writeFile(path, "#!/bin/sh\n" + body);
+        fs::permissions(path, fs::perms(0755));
+        return path.string();
+    }
+
+    void run(const std::vector<std::string>& environment, const std::string& text) {
+        CommandShell shell(console, environment);
+        shell.runCommand(text);
+    }
+
+    std::optional<ErrorCode> codeOfRun(const std::vector<std::string>& environment,
+                                       const std::string& text) {
+        return codeOf([&] { run(environment, text); });
+    }
+
+    NullDisplay display;
+    ScriptedKeyboard keyboard;
+    Console console{display, keyboard};
+};
+
+TEST_F(CommandShellTest, HandsOverFlagTextAndEnvironment) {
+    const std::string comspec =
+        script("args", "printf '%s|' \"$0\" \"$@\" \"$KELVORA_MARK\" > \"$PWD/args.txt\"\n");
+    const std::string name(50, 'n');
+    const std::string longest = "copy " + name + ".lst " + name + "-lst.old > nul";
+    ASSERT_EQ(longest.size(), 124u);
+    run({"COMSPEC=" + comspec, "KELVORA_MARK=passed"}, longest);
+    EXPECT_EQ(readFile("args.txt"), comspec + "|/C|" + longest + "|passed|");
+    EXPECT_EQ(display.suspends, 1);
+    EXPECT_EQ(display.resumes, 1);
+    EXPECT_GE(display.flushes, 1);
+}
+
+TEST_F(CommandShellTest, TooLongATextRaises5AndRunsNothing) {
+    const std::string comspec = script("args", "touch \"$PWD/ran\"\n");
+    const std::string name(51, 'n');
+    const std::string text = "copy " + name + ".lst " + name + "-lst.old > nul";
+    EXPECT_EQ(codeOfRun({"COMSPEC=" + comspec}, text), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(codeOfRun({"COMSPEC=" + comspec}, std::string(125, 'x')),
+              ErrorCode::IllegalFunctionCall);
+    EXPECT_FALSE(fs::exists("ran"));
+    EXPECT_EQ(display.suspends, 0);
+}
+
+TEST_F(CommandShellTest, InterpreterThatCannotStartRaises5) {
+    fs::create_directory("folder");
+    writeFile(dir() / "text", "not a program\n");
+    writeFile(dir() / "garbage", std::string("\x01\x02\x03garbage", 10));
+    fs::permissions(dir() / "garbage", fs::perms(0755));
+    const std::string existing = script("marker", "touch \"$PWD/ran\"\n");
+    for (const std::string& comspec :
+         {(dir() / "missing").string(), (dir() / "folder").string(), (dir() / "text").string(),
+          (dir() / "garbage").string(), std::string("D:\\COMMAND.COM"), std::string()}) {
+        EXPECT_EQ(codeOfRun({"COMSPEC=" + comspec}, "sort < a >b"), ErrorCode::IllegalFunctionCall)
+            << comspec;
+    }
+    EXPECT_EQ(display.suspends, display.resumes) << "the terminal is taken back after a failure";
+    EXPECT_FALSE(fs::exists("ran"));
+}
+
+TEST_F(CommandShellTest, WithoutComspecTheRootCommandFileIsStarted) {
+    if (fs::exists("/COMMAND.COM"))
+        GTEST_SKIP() << "/COMMAND.COM exists on this machine: cannot show that it is missing";
+    const std::string lowerCase = script("marker", "touch \"$PWD/ran\"\n");
+    EXPECT_EQ(codeOfRun({}, "copy a b"), ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(codeOfRun({"comspec=" + lowerCase, "PATH=/bin"}, "copy a b"),
+              ErrorCode::IllegalFunctionCall);
+    EXPECT_FALSE(fs::exists("ran")) << "a lower-case comspec entry was used";
+}
+
+TEST_F(CommandShellTest, ChildOutputLandsOnTheScreenFromTheCursor) {
+    const std::string comspec = script("talk",
+                                       "printf 'hello\\n'; printf 'err\\r\\n' >&2; "
+                                       "printf '%085d' 0; printf 'end'\n");
+    console.locate(5, 3);
+    console.writeBytes("> ");
+    run({"COMSPEC=" + comspec}, "anything");
+    const Screen& screen = console.screen();
+    EXPECT_EQ(screen.rowText(5).substr(0, 9), "  > hello");
+    EXPECT_EQ(screen.rowText(6).substr(0, 4), "err ") << "CR LF is one line end";
+    EXPECT_EQ(screen.rowText(7), std::string(80, '0'));
+    EXPECT_EQ(screen.rowText(8).substr(0, 9), "00000end ");
+    EXPECT_EQ(screen.cursorRow(), 8);
+    EXPECT_EQ(screen.cursorColumn(), 9);
+    console.writeBytes("next");
+    EXPECT_EQ(screen.rowText(8).substr(0, 13), "00000endnext ");
+}
+
+TEST_F(CommandShellTest, CursorBelowTheWindowGetsOneLineEnd) {
+    const std::string comspec = script("dot", "printf '.'\n");
+    console.setWindow(14, 23);
+    console.locate(20, 1);
+    run({"COMSPEC=" + comspec}, "x");
+    EXPECT_EQ(console.screen().cursorRow(), 20);
+    EXPECT_EQ(console.screen().cursorColumn(), 2) << "inside the window: no line end";
+    console.locate(25, 1);
+    run({"COMSPEC=" + comspec}, "x");
+    EXPECT_EQ(console.screen().rowText(25).substr(0, 2), ". ");
+    EXPECT_EQ(console.screen().cursorRow(), 23) << "below the window: one line end";
+    EXPECT_EQ(console.screen().cursorColumn(), 1);
+}
+
+TEST_F(CommandShellTest, ChildGetsDefaultBreakSignalsAndNoKeyboard) {
+    const std::string comspec =
+        script("signals",
+               "read answer; printf '[%s]' \"$answer\"; kill -INT $PPID; kill -INT $$; "
+               "printf 'survived'\n");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    sigaction(SIGINT, &ignore, &before);
+    run({"COMSPEC=" + comspec}, "x");
+    struct sigaction after {};
+    sigaction(SIGINT, &before, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN) << "the disposition is put back after the command";
+    EXPECT_EQ(console.screen().rowText(1).substr(0, 3), "[] ");
+    EXPECT_EQ(console.screen().rowText(1).find("survived"), std::string::npos)
+        << "the child kept an ignored SIGINT";
+}
+
+TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
+    const std::vector<std::string> environment = {"COMSPEC=" + realInterpreter};
+    writeFile("dir.lst", std::string(96 * 3, 'r'));
+    writeFile("sortdir2", "\"b\",\"1\"\r\n\"A\",\"2\"\r\n\"a\",\"3\"\r\n");
+    run(environment, "copy dir.lst dir-lst.old > nul");
+    run(environment, "sort < sortdir2 >sortdir3");
+    run(environment, "copy dir dir.old >nul");
+    EXPECT_EQ(readFile("dir-lst.old"), std::string(96 * 3, 'r'));
+    EXPECT_EQ(readFile("sortdir3"), "\"A\",\"2\"\r\n\"a\",\"3\"\r\n\"b\",\"1\"\r\n");
+    EXPECT_FALSE(fs::exists("dir.old"));
+    EXPECT_EQ(console.screen().cursorRow(), 1) << "the messages went to nul";
+    EXPECT_EQ(console.screen().rowText(1), std::string(80, ' '));
+
+    run(environment, "frob");
+    EXPECT_EQ(console.screen().rowText(1).substr(0, 25), "Bad command or file name ");
+    EXPECT_EQ(console.screen().cursorRow(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Which display and keyboard the program gets for the standard input and output it starts with.
+#include "console/console_backends.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "console/byte_keyboard.h"
+#include "console/headless_display.h"
+#include "console/terminal_display.h"
+#include "console/terminal_keyboard.h"
+
+namespace {
+
+enum class Chosen { Terminal = 10, Headless = 11, Mixed = 12 };
+
+struct BackendCase {
+    const char* name;
+    bool terminalInput;
+    bool terminalOutput;
+    const char* term;  ///< nullptr: TERM unset
+    Chosen expected;
+};
+
+void PrintTo(const BackendCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackendChoice : public testing::TestWithParam<BackendCase> {};
+
+// Runs in a child, whose standard input and output can be replaced; the exit status says which
+// backends were chosen.
+TEST_P(BackendChoice, FollowsTheStandardStreams) {
+    const BackendCase& c = GetParam();
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(c.terminalInput ? slave : pipeEnds[0], STDIN_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(c.terminalOutput ? slave : devNull, STDOUT_FILENO);
+        if (c.term)
+            setenv("TERM", c.term, 1);
+        else
+            unsetenv("TERM");
+        ConsoleBackends backends = openConsoleBackends();
+        struct sigaction pipeAction {};
+        sigaction(SIGPIPE, nullptr, &pipeAction);
+        if (pipeAction.sa_handler != SIG_IGN)
+            _exit(13);  // a reader gone away would end the program without its exit status 0
+        const bool terminalDisplay = dynamic_cast<TerminalDisplay*>(backends.display.get());
+        const bool terminalKeyboard = dynamic_cast<TerminalKeyboard*>(backends.keyboard.get());
+        const bool headless = dynamic_cast<HeadlessDisplay*>(backends.display.get()) &&
+                              dynamic_cast<ByteKeyboard*>(backends.keyboard.get());
+        _exit(static_cast<int>(terminalDisplay && terminalKeyboard ? Chosen::Terminal
+                               : headless                          ? Chosen::Headless
+                                                                   : Chosen::Mixed));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(master);
+    close(slave);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, BackendChoice,
+    testing::Values(BackendCase{"bothTerminals", true, true, "xterm-256color", Chosen::Terminal},
+                    BackendCase{"unknownTerm", true, true, "no-such-terminal", Chosen::Terminal},
+                    BackendCase{"dumbTerm", true, true, "dumb", Chosen::Headless},
+                    BackendCase{"noTerm", true, true, nullptr, Chosen::Headless},
+                    BackendCase{"inputRedirected", false, true, "xterm", Chosen::Headless},
+                    BackendCase{"outputRedirected", true, false, "xterm", Chosen::Headless}),
+    [](const testing::TestParamInfo<BackendCase>& info) { return info.param.name; });
+
+}  // namespace

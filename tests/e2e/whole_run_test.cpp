@@ -1,0 +1,125 @@
+// A whole run in the real terminal over the example list: title screen, the stages, the listing
+// question answered "y", the closing message; then every file the run leaves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/terminal_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Colours = EmulatedTerminal::Colours;
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::size_t lineCount(const std::string& bytes) {
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+/// The sort key of a record as the sort filter compares it: letters folded to capitals, the code
+/// page 437 letters of the example list to their plain capitals.
+std::string foldedKey(const std::string& record) {
+    std::string key = record.substr(60, 36) + record.substr(0, 30) + record.substr(30, 30);
+    for (char& c : key) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 'a' && byte <= 'z')
+            c = static_cast<char>(byte - 32);
+        if (byte == 0x81)
+            c = 'U';
+        if (byte == 0x82)
+            c = 'E';
+        if (byte == 0x8E)
+            c = 'A';
+        if (byte == 0x94)
+            c = 'O';
+    }
+    return key;
+}
+
+std::vector<std::string> recordsOf(const std::string& bytes) {
+    std::vector<std::string> records;
+    for (std::size_t at = 0; at + 96 <= bytes.size(); at += 96)
+        records.push_back(bytes.substr(at, 96));
+    return records;
+}
+
+class WholeRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelvora-whole-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        fs::copy_file(KELVORA_SOURCE_DIR "/examples/dir.lst", directory_ / "dir.lst");
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+    fs::path directory_;
+};
+
+TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
+    TerminalSession session({{KELVORA_BINARY_DIR "/app/kelvora"},
+                             directory_.string(),
+                             {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                              "COMSPEC=" KELVORA_BINARY_DIR "/interpreter/kelvora-command"}});
+    ASSERT_TRUE(session.waitForText("(C/R for dir)")) << session.screen().text();
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText("Do you want to print A new Directory (DIR) file?"))
+        << session.screen().text();
+    session.type("y\r");
+    ASSERT_TRUE(session.waitForExit()) << session.screen().text();
+    ASSERT_TRUE(WIFEXITED(session.status()));
+    EXPECT_EQ(WEXITSTATUS(session.status()), 0);
+
+    const EmulatedTerminal& screen = session.screen();
+    EXPECT_EQ(session.text(10, 68, 3), "dir");
+    EXPECT_EQ(session.text(12, 17, 50), "Do you want to print A new Directory (DIR) file? y");
+    for (int row : {13, 24}) {
+        for (int column = 1; column <= 80; ++column) {
+            EXPECT_EQ(screen.glyph(row, column), U'\u2550') << row << "," << column;
+            EXPECT_EQ(screen.colours(row, column), (Colours{15, 0, false})) << row << "," << column;
+        }
+    }
+    const std::string message =
+        "  Your Dir new dir file has been printed - the old backed up as dir.old ";
+    EXPECT_EQ(session.text(23, 1, 72), message);
+    for (int column = 1; column <= 72; ++column) {
+        EXPECT_EQ(screen.colours(23, column), (Colours{12, 0, false})) << column;
+    }
+    // The listing's last echo line: record 25 on the left, the empty slot 50 on the right.
+    EXPECT_EQ(session.text(22, 1, 5), " 25  ");
+    EXPECT_EQ(session.text(22, 36, 5), " 50  ");
+    EXPECT_EQ(screen.colours(22, 2), (Colours{11, 0, false}));
+    EXPECT_EQ(screen.cursorRow(), 24);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+
+    const std::string original = bytesOf(KELVORA_SOURCE_DIR "/examples/dir.lst");
+    const std::string sorted = bytesOf(directory_ / "dir.lst");
+    EXPECT_EQ(bytesOf(directory_ / "dir-lst.old"), original);
+    ASSERT_EQ(sorted.size(), original.size());
+    std::vector<std::string> before = recordsOf(original);
+    std::vector<std::string> after = recordsOf(sorted);
+    EXPECT_TRUE(std::is_permutation(before.begin(), before.end(), after.begin()));
+    EXPECT_TRUE(std::is_sorted(
+        after.begin(), after.end(),
+        [](const std::string& a, const std::string& b) { return foldedKey(a) < foldedKey(b); }));
+    EXPECT_EQ(lineCount(bytesOf(directory_ / "sortdir")), 50u);
+    for (const char* file : {"sortdir2", "sortdir3", "sortdir4"}) {
+        EXPECT_EQ(lineCount(bytesOf(directory_ / file)), 49u) << file;
+    }
+    const std::string listing = bytesOf(directory_ / "dir");
+    EXPECT_EQ(lineCount(listing), 27u);
+    EXPECT_EQ(listing.substr(0, 1), "\xC9");
+    EXPECT_EQ(listing.substr(listing.size() - 82), "\xC8" + std::string(78, '\xCD') + "\xBC\r\n");
+    EXPECT_FALSE(fs::exists(directory_ / "dir.old"));
+}
+
+}  // namespace
