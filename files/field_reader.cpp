@@ -1,6 +1,7 @@
 #include "files/field_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/error_code.h"
 
@@ -13,6 +14,14 @@ constexpr int lineFeed = '\n';
 constexpr int space = ' ';
 constexpr int tab = '\t';
 
+/// How many bytes come before the first `byte` in `bytes`: all of them when there is none.
+std::size_t lengthBefore(std::span<const unsigned char> bytes, int byte) {
+    const void* found = std::memchr(bytes.data(), byte, bytes.size());
+    return found == nullptr
+               ? bytes.size()
+               : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes.data());
+}
+
 /// Collects the stored part of a value: bytes past the width are counted out, not kept, so a
 /// value of any length is read whole without holding it.
 class Value {
@@ -22,6 +31,14 @@ class Value {
         if (length_ < destination_.size())
             destination_[length_] = static_cast<char>(byte);
         ++length_;
+    }
+    /// Appends a run of bytes, dropping its zero bytes.
+    void appendWithoutZeros(std::span<const unsigned char> bytes) {
+        while (!bytes.empty()) {
+            std::size_t piece = lengthBefore(bytes, 0);
+            appendRun(bytes.first(piece));
+            bytes = bytes.subspan(std::min(piece + 1, bytes.size()));
+        }
     }
     bool empty() const { return length_ == 0; }
     /// Pads the destination with spaces. Trailing spaces of the value need no removal: removing
@@ -33,6 +50,14 @@ class Value {
     }
 
   private:
+    void appendRun(std::span<const unsigned char> bytes) {
+        if (length_ < destination_.size()) {
+            std::size_t kept = std::min(bytes.size(), destination_.size() - length_);
+            std::memcpy(destination_.data() + length_, bytes.data(), kept);
+        }
+        length_ += bytes.size();
+    }
+
     std::span<char> destination_;
     std::size_t length_ = 0;
 };
@@ -46,11 +71,14 @@ void takeLineEnd(ByteSource& source) {
 
 void readQuoted(ByteSource& source, Value& value) {
     source.advance();
-    for (int byte = source.peek(); byte != ByteSource::endOfData && byte != quote;
-         byte = source.peek()) {
-        source.advance();
-        if (byte != 0)
-            value.append(byte);
+    // The value runs to the closing quote, scanned for a window at a time.
+    while (source.peek() != ByteSource::endOfData) {
+        std::span<const unsigned char> bytes = source.window();
+        std::size_t length = lengthBefore(bytes, quote);
+        value.appendWithoutZeros(bytes.first(length));
+        source.take(length);
+        if (length < bytes.size())
+            break;
     }
     if (source.peek() == quote)
         source.advance();

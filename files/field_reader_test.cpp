@@ -9,26 +9,38 @@
 
 namespace {
 
-/// Bytes in memory with the end-of-data rule of a text file (byte 26 ends the data).
+/// Bytes in memory with the end-of-data rule of a text file (byte 26 ends the data), handed out
+/// in windows of at most `windowSize` bytes, so that values and line ends straddle refills.
 class MemorySource : public ByteSource {
   public:
-    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-    int peek() override {
-        if (next_ == bytes_.size() || bytes_[next_] == 26)
-            return endOfData;
-        return static_cast<unsigned char>(bytes_[next_]);
-    }
-    void advance() override { ++next_; }
-    std::string rest() const { return bytes_.substr(next_); }
+    static constexpr std::size_t whole = std::string::npos;
+
+    explicit MemorySource(std::string bytes, std::size_t windowSize = whole)
+        : bytes_(std::move(bytes)), windowSize_(windowSize) {}
+    std::string rest() const { return bytes_.substr(windowEnd_ - window().size()); }
 
   private:
+    bool refill() override {
+        EXPECT_TRUE(window().empty()) << "refilled before the window was used up";
+        std::size_t start = windowEnd_;
+        std::size_t stop = std::min(bytes_.find('\x1a', start), bytes_.size());
+        windowEnd_ = start + std::min(windowSize_, stop - start);
+        setWindow(std::span(reinterpret_cast<const unsigned char*>(bytes_.data()) + start,
+                            windowEnd_ - start));
+        return windowEnd_ > start;
+    }
+
     std::string bytes_;
-    std::size_t next_ = 0;
+    std::size_t windowSize_;
+    std::size_t windowEnd_ = 0;
 };
 
+constexpr std::size_t windowSizes[] = {1, 2, 3, 7, MemorySource::whole};
+
 /// Reads values of `width` until 62 and returns them, trailing spaces shown as they are stored.
-std::vector<std::string> valuesOf(const std::string& bytes, std::size_t width) {
-    MemorySource source(bytes);
+std::vector<std::string> valuesOf(const std::string& bytes, std::size_t width,
+                                  std::size_t windowSize) {
+    MemorySource source(bytes, windowSize);
     std::vector<std::string> values;
     for (;;) {
         std::string value(width, '#');
@@ -61,7 +73,9 @@ TEST_P(Reader, ValuesUntilInputPastEnd) {
     std::vector<std::string> expected;
     for (const std::string& value : c.values)
         expected.push_back(padded(value, 6));
-    EXPECT_EQ(valuesOf(c.bytes, 6), expected) << c.what;
+    for (std::size_t windowSize : windowSizes)
+        EXPECT_EQ(valuesOf(c.bytes, 6, windowSize), expected)
+            << c.what << ", window " << windowSize;
 }
 
 using namespace std::string_literals;
@@ -96,10 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Reader, ValuesOfAnyLengthAreReadWhole) {
     for (std::size_t length : {255u, 256u, 511u, 512u, 513u, 5000u}) {
-        std::string quoted = "\"" + std::string(length, 'q') + "\",\"next\"";
-        EXPECT_EQ(valuesOf(quoted, 4), (std::vector<std::string>{"qqqq", "next"})) << length;
-        std::string unquoted = std::string(length, 'u') + ",next";
-        EXPECT_EQ(valuesOf(unquoted, 4), (std::vector<std::string>{"uuuu", "next"})) << length;
+        for (std::size_t windowSize : {std::size_t{7}, std::size_t{512}, MemorySource::whole}) {
+            std::string quoted = "\"" + std::string(length, 'q') + "\",\"next\"";
+            EXPECT_EQ(valuesOf(quoted, 4, windowSize), (std::vector<std::string>{"qqqq", "next"}))
+                << length << ", window " << windowSize;
+            std::string unquoted = std::string(length, 'u') + ",next";
+            EXPECT_EQ(valuesOf(unquoted, 4, windowSize), (std::vector<std::string>{"uuuu", "next"}))
+                << length << ", window " << windowSize;
+        }
     }
 }
 

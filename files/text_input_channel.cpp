@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "files/os_error.h"
 
 std::unique_ptr<TextInputChannel> TextInputChannel::open(const std::string& path,
@@ -20,21 +22,19 @@ std::unique_ptr<TextInputChannel> TextInputChannel::open(const std::string& path
         new TextInputChannel(Mode::TextInput, std::move(canonicalName), fd));
 }
 
-int TextInputChannel::peek() {
-    if (next_ == fill_) {
-        if (exhausted_)
-            return endOfData;
-        ssize_t count =
-            retryOnInterrupt([&] { return ::read(fd(), buffer_.data(), buffer_.size()); });
-        if (count < 0)
-            raiseOsError(FileOperation::Read, errno);
-        next_ = 0;
-        fill_ = static_cast<std::size_t>(count);
-        if (count == 0) {
-            exhausted_ = true;
-            return endOfData;
-        }
-    }
-    unsigned char byte = buffer_[next_];
-    return byte == 26 ? endOfData : byte;
+bool TextInputChannel::refill() {
+    if (exhausted_)
+        return false;
+    ssize_t count = retryOnInterrupt([&] { return ::read(fd(), buffer_.data(), buffer_.size()); });
+    if (count < 0)
+        raiseOsError(FileOperation::Read, errno);
+    std::span<const unsigned char> bytes(buffer_.data(), static_cast<std::size_t>(count));
+    const void* stop = std::memchr(bytes.data(), 26, bytes.size());
+    if (stop != nullptr)
+        bytes = bytes.first(
+            static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - bytes.data()));
+    // An empty read ends the file; a 26 ends its data, and the bytes behind it stay unread.
+    exhausted_ = count == 0 || stop != nullptr;
+    setWindow(bytes);
+    return !bytes.empty();
 }

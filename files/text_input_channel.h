@@ -16,15 +16,12 @@ class TextInputChannel : public Channel, public ByteSource {
     static std::unique_ptr<TextInputChannel> open(const std::string& path,
                                                   std::string canonicalName);
 
-    int peek() override;
-    void advance() override { ++next_; }
-
   private:
     using Channel::Channel;
+    /// Reads the next 512 bytes once the buffer is used up; the window stops before a 26.
+    bool refill() override;
 
     std::array<unsigned char, bufferSize> buffer_{};
-    std::size_t next_ = 0;
-    std::size_t fill_ = 0;
-    /// Once the file has run out it stays out: nothing is read again.
+    /// Once the file has run out, or a 26 has been met, it stays out: nothing is read again.
     bool exhausted_ = false;
 };

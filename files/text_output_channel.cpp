@@ -3,8 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "files/os_error.h"
 #include "files/work_line.h"
+
+namespace {
+
+void copyBytes(char* to, const char* from, std::size_t count) {
+    std::memcpy(to, from, count);
+}
+
+}  // namespace
 
 std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& path,
                                                            std::string canonicalName) {
@@ -19,27 +30,48 @@ std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& pa
 
 void TextOutputChannel::writeFields(std::span<const char> field1, std::span<const char> field2,
                                     std::span<const char> field3) {
-    writeBytes(workLine(field1, field2, field3));
+    struct Sink {
+        TextOutputChannel& channel;
+        void text(std::string_view bytes) { channel.put(bytes.data(), bytes.size(), copyBytes); }
+        void field(std::span<const char> bytes) {
+            channel.put(bytes.data(), bytes.size(), copyFieldBytes);
+        }
+    } sink{*this};
+    emitWorkLine(field1, field2, field3, sink);
+    // The line ends with CR LF. Should a write-out fail on the way, the channel is closed and
+    // its position never asked again.
+    position_ = 0;
 }
 
 void TextOutputChannel::writeBytes(std::string_view bytes) {
-    for (char byte : bytes)
-        put(byte);
+    put(bytes.data(), bytes.size(), copyBytes);
+    advancePosition(bytes);
 }
 
 void TextOutputChannel::writeLineEnd() {
-    put('\r');
-    put('\n');
+    writeBytes("\r\n");
 }
 
-void TextOutputChannel::put(char byte) {
-    buffer_[fill_++] = byte;
-    if (byte == '\r')
+template <typename Copy>
+void TextOutputChannel::put(const char* bytes, std::size_t count, Copy copy) {
+    while (count > 0) {
+        std::size_t piece = std::min(count, bufferSize - fill_);
+        copy(buffer_.data() + fill_, bytes, piece);
+        fill_ += piece;
+        bytes += piece;
+        count -= piece;
+        if (fill_ == bufferSize)
+            writeOut();
+    }
+}
+
+void TextOutputChannel::advancePosition(std::string_view bytes) {
+    auto afterLastReturn = std::find(bytes.rbegin(), bytes.rend(), '\r').base();
+    if (afterLastReturn != bytes.begin())
         position_ = 0;
-    else if (static_cast<unsigned char>(byte) >= 32)
-        ++position_;
-    if (fill_ == bufferSize)
-        writeOut();
+    position_ += static_cast<int>(std::count_if(afterLastReturn, bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= 32;
+    }));
 }
 
 // Any failure here closes the file: the buffered bytes cannot be kept for a later try.

@@ -30,7 +30,12 @@ class TextOutputChannel : public Channel, public PrintDestination {
 
   private:
     using Channel::Channel;
-    void put(char byte);
+    /// Puts `count` bytes into the buffer through `copy(to, from, count)`, in as few pieces as
+    /// the buffer allows, writing it out whenever it holds 512 bytes.
+    template <typename Copy>
+    void put(const char* bytes, std::size_t count, Copy copy);
+    /// Moves the position over bytes just written.
+    void advancePosition(std::string_view bytes);
     /// Writes the buffer to the file; a short write closes the file and raises 61.
     void writeOut();
 
