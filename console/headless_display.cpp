@@ -1,12 +1,10 @@
 #include "console/headless_display.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "console/write_all.h"
 
 void HeadlessDisplay::finish(const Screen& screen) {
     if (finished_)
@@ -27,13 +25,5 @@ void HeadlessDisplay::finish(const Screen& screen) {
         }
         text += '\n';
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd_, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // nowhere to show it; the program ends the same way
-        done += static_cast<std::size_t>(n);
-    }
+    writeAll(fd_, text);
 }

@@ -12,13 +12,12 @@
 #include "console/key_name.h"
 #include "console/terminal.h"
 #include "console/terminal_key_strings.h"
+#include "console/write_all.h"
 
 namespace {
 
 void show(const std::string& line) {
-    const std::string out = line + "\r\n";
-    if (::write(STDOUT_FILENO, out.data(), out.size()) < 0)
-        return;
+    writeAll(STDOUT_FILENO, line + "\r\n");
 }
 
 std::string hexBytes(const std::string& bytes) {

@@ -1,15 +1,13 @@
 #include "console/terminal_display.h"
 
-#include <poll.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 #include "console/screen.h"
 #include "console/signal_handlers.h"
+#include "console/write_all.h"
 
 namespace {
 
@@ -45,21 +43,7 @@ TerminalDisplay::~TerminalDisplay() {
 }
 
 void TerminalDisplay::send() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = write(terminal_.outputFd(), buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN) {
-            // Someone made the terminal non-blocking; a frame must still arrive whole.
-            pollfd writable{terminal_.outputFd(), POLLOUT, 0};
-            poll(&writable, 1, -1);
-            continue;
-        }
-        if (n <= 0)
-            break;  // the terminal has gone; nothing more can be shown
-        done += static_cast<std::size_t>(n);
-    }
+    writeAll(terminal_.outputFd(), buffer_);
     buffer_.clear();
 }
 
