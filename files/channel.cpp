@@ -1,5 +1,6 @@
 #include "files/channel.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/os_error.h"
@@ -15,6 +16,14 @@ void Channel::close() {
     // released this one.
     if (::close(handle) != 0 && errno != EINTR)
         raiseOsError(FileOperation::Close, errno);
+}
+
+void Channel::refuseDirectory(int fd, FileOperation operation) {
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        raiseOsError(operation, EISDIR);
+    }
 }
 
 void Channel::drop() {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "files/os_error.h"
+
 /// One open file of the channel table: its canonical name, its mode and its handle.
 class Channel {
   public:
@@ -23,6 +25,10 @@ class Channel {
     virtual void close();
 
   protected:
+    /// Closes `fd` and raises the open's code for EISDIR when it names a directory: a directory
+    /// opens for reading but is no file.
+    static void refuseDirectory(int fd, FileOperation operation);
+
     int fd() const { return fd_; }
     /// Closes the handle without reporting anything (after a failed write).
     void drop();

@@ -1,7 +1,6 @@
 #include "files/record_channel.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -37,11 +36,7 @@ std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path,
         // A missing file whose creation was refused reports the refusal, not its absence.
         raiseOsError(FileOperation::OpenRecord, errno == ENOENT ? firstError : errno);
     }
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        raiseOsError(FileOperation::OpenRecord, EISDIR);
-    }
+    refuseDirectory(fd, FileOperation::OpenRecord);
     return std::unique_ptr<RecordChannel>(
         new RecordChannel(Mode::Record, std::move(canonicalName), fd));
 }

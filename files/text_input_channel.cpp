@@ -1,7 +1,6 @@
 #include "files/text_input_channel.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,11 +12,7 @@ std::unique_ptr<TextInputChannel> TextInputChannel::open(const std::string& path
     int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0)
         raiseOsError(FileOperation::OpenTextInput, errno);
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        raiseOsError(FileOperation::OpenTextInput, EISDIR);
-    }
+    refuseDirectory(fd, FileOperation::OpenTextInput);
     return std::unique_ptr<TextInputChannel>(
         new TextInputChannel(Mode::TextInput, std::move(canonicalName), fd));
 }
