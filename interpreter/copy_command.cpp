@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::size_t copyBuffer = std::size_t{1} << 20;
 
-void say(int fd, const std::string& message) {
-    writeAll(fd, message + "\n", "write error");
-}
-
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)

@@ -32,6 +32,10 @@ void writeAll(int fd, std::string_view bytes, const char* what) {
     }
 }
 
+void say(int fd, const std::string& message) {
+    writeAll(fd, message + "\n", "write error");
+}
+
 std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what) {
     for (;;) {
         const ssize_t count = ::read(fd, buffer, size);

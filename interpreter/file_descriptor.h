@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +26,8 @@ class FileDescriptor {
 /// Writes all of `bytes` to `fd`, retrying short writes; raises a CommandError naming `what` on
 /// failure (a full disk among them).
 void writeAll(int fd, std::string_view bytes, const char* what);
+/// A message line of a command: `message` and a line end.
+void say(int fd, const std::string& message);
 
 /// Reads up to `size` bytes; 0 at end of input. Raises a CommandError naming `what` on failure.
 std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what);

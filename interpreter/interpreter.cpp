@@ -27,10 +27,6 @@ std::optional<Command> commandNamed(std::string_view word) {
     return std::nullopt;
 }
 
-void say(int fd, const std::string& message) {
-    writeAll(fd, message + "\n", "write error");
-}
-
 int sortCommand(const std::vector<std::string>& arguments, Streams streams, SortOptions options) {
     for (const std::string& argument : arguments) {
         const bool memory = argument.size() > 3 && argument[0] == '/' &&
