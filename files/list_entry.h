@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <string_view>
 
 /// One 96-byte record of a list file. Every byte of a field is data.
 struct ListEntry {
@@ -9,3 +11,9 @@ struct ListEntry {
     std::array<char, 36> sortText{};
 };
 static_assert(sizeof(ListEntry) == 96, "a list file record is 96 bytes");
+
+/// A field's bytes, all of them, as text.
+template <std::size_t width>
+std::string_view fieldText(const std::array<char, width>& field) {
+    return {field.data(), width};
+}

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -27,24 +28,26 @@ bool isNonEmptyFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
+/// The two files hold the same bytes: same size, then compared a block at a time.
 bool sameBytes(const std::string& first, const std::string& second) {
-    std::ifstream a(first, std::ios::binary);
-    std::ifstream b(second, std::ios::binary);
-    if (!a || !b)
+    struct stat a {};
+    struct stat b {};
+    if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0 || !S_ISREG(b.st_mode) ||
+        a.st_size != b.st_size)
         return false;
-    std::vector<char> bufferA(1 << 16);
-    std::vector<char> bufferB(1 << 16);
-    while (true) {
-        a.read(bufferA.data(), static_cast<std::streamsize>(bufferA.size()));
-        b.read(bufferB.data(), static_cast<std::streamsize>(bufferB.size()));
-        if (a.gcount() != b.gcount() || a.bad() || b.bad())
+    std::ifstream inA(first, std::ios::binary);
+    std::ifstream inB(second, std::ios::binary);
+    constexpr std::streamsize block = 1 << 16;
+    std::vector<char> bufferA(block);
+    std::vector<char> bufferB(block);
+    for (std::streamsize left = a.st_size; left > 0;) {
+        const std::streamsize piece = std::min(left, block);
+        if (!inA.read(bufferA.data(), piece) || !inB.read(bufferB.data(), piece) ||
+            !std::equal(bufferA.begin(), bufferA.begin() + piece, bufferB.begin()))
             return false;
-        if (!std::equal(bufferA.begin(), bufferA.begin() + a.gcount(), bufferB.begin())) {
-            return false;
-        }
-        if (a.gcount() == 0 || a.eof())
-            return a.eof() && b.eof();
+        left -= piece;
     }
+    return true;
 }
 
 }  // namespace

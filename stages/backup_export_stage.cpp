@@ -1,7 +1,5 @@
 #include "stages/backup_export_stage.h"
 
-#include <string_view>
-
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
@@ -39,10 +37,8 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
     for (long long n = 1;; ++n) {
         channels.readRecord(1, n, entry);
         channels.writeFields(2, entry.sortText, entry.firstText, entry.secondText);
-        printText(console, std::string_view(entry.sortText.data(), entry.sortText.size()),
-                  Separator::Nothing);
-        printText(console, std::string_view(entry.firstText.data(), entry.firstText.size()),
-                  Separator::LineEnd);
+        printText(console, fieldText(entry.sortText), Separator::Nothing);
+        printText(console, fieldText(entry.firstText), Separator::LineEnd);
         if (channels.endOfFile(1))
             break;
     }

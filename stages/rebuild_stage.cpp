@@ -1,7 +1,5 @@
 #include "stages/rebuild_stage.h"
 
-#include <string_view>
-
 #include "console/console.h"
 #include "console/error_code.h"
 #include "console/print.h"
@@ -30,10 +28,8 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     for (long long n = 1; n <= entryCount; ++n) {
         channels.readFields(2, entry.firstText, entry.secondText, entry.sortText);
         channels.writeRecord(3, n, entry);
-        printText(console, std::string_view(entry.firstText.data(), entry.firstText.size()),
-                  Separator::NextZone);
-        printText(console, std::string_view(entry.sortText.data(), entry.sortText.size()),
-                  Separator::LineEnd);
+        printText(console, fieldText(entry.firstText), Separator::NextZone);
+        printText(console, fieldText(entry.sortText), Separator::LineEnd);
     }
     channels.closeAll();
 

@@ -1,7 +1,5 @@
 #include "stages/reorder_stage.h"
 
-#include <string_view>
-
 #include "console/console.h"
 #include "console/print.h"
 #include "files/channel_table.h"
@@ -14,10 +12,8 @@ long long runReorder(Console& console, ChannelTable& channels) {
     while (true) {
         ++entryCount;
         channels.readFields(1, entry.sortText, entry.firstText, entry.secondText);
-        printText(console, std::string_view(entry.sortText.data(), entry.sortText.size()),
-                  Separator::NextZone);
-        printText(console, std::string_view(entry.firstText.data(), entry.firstText.size()),
-                  Separator::LineEnd);
+        printText(console, fieldText(entry.sortText), Separator::NextZone);
+        printText(console, fieldText(entry.firstText), Separator::LineEnd);
         channels.writeFields(2, entry.firstText, entry.secondText, entry.sortText);
         if (channels.endOfFile(1))
             break;
