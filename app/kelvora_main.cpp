@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "app/close_every_channel.h"
 #include "app/counting_keyboard.h"
 #include "app/program.h"
 #include "console/console.h"
@@ -34,7 +33,6 @@ int main() {
     Console console(*backends.display, keys);
     ChannelTable channels;
     CommandShell shell(console, copyEnvironment());
-    console.setBreakCleanup([&channels] { closeEveryChannel(channels); });
 
     Program program(console, channels, shell, keys);
     try {

@@ -17,7 +17,9 @@
 
 Program::Program(Console& console, ChannelTable& channels, CommandShell& shell,
                  const CountingKeyboard& keys)
-    : console_(console), channels_(channels), shell_(shell), keys_(keys) {}
+    : console_(console), channels_(channels), shell_(shell), keys_(keys) {
+    console_.setBreakCleanup([this] { closeEveryChannel(channels_); });
+}
 
 void Program::run() {
     console_.clearScreen();

@@ -14,7 +14,8 @@ class Console;
 /// trap's continuation loop and the program end. Owns `listName`, `listFile` and `entryCount`.
 class Program {
   public:
-    /// `keys` is the keyboard the console reads from; its count of keys typed is progress.
+    /// `keys` is the keyboard the console reads from; its count of keys typed is progress. The
+    /// break keys close every file through the program.
     Program(Console& console, ChannelTable& channels, CommandShell& shell,
             const CountingKeyboard& keys);
 

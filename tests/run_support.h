@@ -56,7 +56,6 @@ struct ProgramRun {
     /// at the next prompt, as redirected input does.
     void run(std::string_view typed) {
         script.type(typed);
-        console.setBreakCleanup([this] { channels.closeAll(); });
         try {
             program.run();
         } catch (const BreakExit&) {
