@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "console/key_name.h"
+
 // Failure messages name the key instead of dumping its bytes. Static: this test's own.
 static void PrintTo(const Key& key, std::ostream* os) {
-    *os << "Key{kind " << static_cast<int>(key.kind) << ", byte " << static_cast<int>(key.byte)
-        << ", number " << static_cast<int>(key.number) << "}";
+    *os << keyName(key);
 }
 
 namespace {
