@@ -4,6 +4,8 @@
 
 #include "console/keyboard.h"
 
+namespace kelvora {
+
 /// Passes keys through from another keyboard and counts them: typing is progress for the trap.
 class CountingKeyboard : public Keyboard {
   public:
@@ -20,3 +22,5 @@ class CountingKeyboard : public Keyboard {
     Keyboard& inner_;
     std::uint64_t count_ = 0;
 };
+
+}  // namespace kelvora

@@ -5,10 +5,12 @@
 #include "app/counting_keyboard.h"
 #include "app/program.h"
 #include "console/console.h"
-#include "console/console_backends.h"
 #include "console/input_line.h"
 #include "files/channel_table.h"
 #include "shell/command_shell.h"
+#include "terminal/console_backends.h"
+
+using namespace kelvora;
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include "app/repetition_guard.h"
 #include "app/title_screen.h"
 #include "console/console.h"
-#include "console/error_code.h"
+#include "core/failure.h"
 #include "files/channel_table.h"
 #include "listing/listing_stage.h"
 #include "shell/command_shell.h"
@@ -14,6 +14,8 @@
 #include "stages/rebuild_stage.h"
 #include "stages/reorder_stage.h"
 #include "stages/sort_stage.h"
+
+namespace kelvora {
 
 Program::Program(Console& console, ChannelTable& channels, CommandShell& shell,
                  const CountingKeyboard& keys)
@@ -65,3 +67,5 @@ void Program::runTitleAndStages() {
     entryCount_ = runReorder(console_, channels_);
     runRebuild(console_, channels_, listName_, listFile_, entryCount_, copied);
 }
+
+}  // namespace kelvora

@@ -6,6 +6,8 @@
 #include "app/continuation.h"
 #include "app/counting_keyboard.h"
 
+namespace kelvora {
+
 class ChannelTable;
 class CommandShell;
 class Console;
@@ -40,3 +42,5 @@ class Program {
     long long entryCount_ = 0;
     std::uint64_t linesWritten_ = 0;
 };
+
+}  // namespace kelvora

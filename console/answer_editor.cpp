@@ -2,6 +2,8 @@
 
 #include "console/screen.h"
 
+namespace kelvora {
+
 namespace {
 
 enum class Action {
@@ -288,3 +290,5 @@ void AnswerEditor::show() {
 void AnswerEditor::moveBehindAnswer() {
     placeCursor(text_.size());
 }
+
+}  // namespace kelvora

@@ -9,6 +9,8 @@
 
 #include "console/screen.h"
 
+namespace kelvora {
+
 namespace {
 
 using Kind = Key::Kind;
@@ -260,3 +262,5 @@ TEST(AnswerEditorTest, MoveBehindAnswerSkipsFreedCells) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

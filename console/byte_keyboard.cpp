@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
-#include "console/error_code.h"
+#include "core/failure.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -36,8 +38,10 @@ Key ByteKeyboard::readKey() {
         } else if (count < 0 && errno == EINTR) {
             continue;
         } else {
-            raise(ErrorCode::InputPastEndOfFile);
+            throwFailure(ErrorCode::InputPastEndOfFile);
         }
     }
     return keyForByte(buffer_[next_++]);
 }
+
+}  // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include "console/keyboard.h"
 
+namespace kelvora {
+
 /// The keyboard when standard input is not a terminal: every byte read is one typed key.
 /// 13 and 10 are Enter, 8 and 127 Backspace, 9 Tab, 27 Esc, any other byte its character (3 is
 /// Ctrl+C). End of input and read errors raise ErrorCode::InputPastEndOfFile.
@@ -24,3 +26,5 @@ class ByteKeyboard : public Keyboard {
     std::size_t next_ = 0;
     std::size_t end_ = 0;
 };
+
+}  // namespace kelvora

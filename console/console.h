@@ -6,8 +6,10 @@
 
 #include "console/display.h"
 #include "console/keyboard.h"
-#include "console/print_destination.h"
 #include "console/screen.h"
+#include "core/print_destination.h"
+
+namespace kelvora {
 
 /// The screen, keyboard and display together: the console the stages talk to. Every change goes to
 /// the screen model and then tells the display, which redraws lazily. As a print destination it
@@ -53,3 +55,5 @@ class Console : public PrintDestination {
     Keyboard& keyboard_;
     std::function<void()> breakCleanup_;
 };
+
+}  // namespace kelvora

@@ -6,7 +6,9 @@
 #include "console/answer_editor.h"
 #include "console/answer_item.h"
 #include "console/console.h"
-#include "console/error_code.h"
+#include "core/failure.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -86,3 +88,5 @@ std::string inputLine(Console& console, std::string_view prompt, bool withQuesti
         console.writeLineEnd();
     }
 }
+
+}  // namespace kelvora

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvora {
+
 class Console;
 
 /// Thrown by inputLine after the break keys have run their ending ("*Break*", files closed,
@@ -13,3 +15,5 @@ struct BreakExit {};
 /// it read as one text item (at most 255 characters). Asks again with "Redo from start" when the
 /// answer is not one item. Raises ErrorCode::InputPastEndOfFile when redirected input runs out.
 std::string inputLine(Console& console, std::string_view prompt, bool withQuestionMark);
+
+}  // namespace kelvora

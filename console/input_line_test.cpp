@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/error_code.h"
-#include "console/null_display.h"
-#include "console/scripted_keyboard.h"
+#include "core/failure.h"
+#include "testing/null_display.h"
+#include "testing/scripted_keyboard.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -177,7 +179,7 @@ TEST_F(InputLineTest, BreakEndsEvenWhenCleanupFailsAndNoKeyComes) {
     bool closed = false;
     console.setBreakCleanup([&] {
         closed = true;
-        raise(ErrorCode::DiskFull);
+        throwFailure(ErrorCode::DiskFull);
     });
     keys.key(Key::Kind::Break);
     EXPECT_THROW(ask(12, 17, listingPrompt, true), BreakExit);
@@ -188,3 +190,5 @@ TEST_F(InputLineTest, BreakEndsEvenWhenCleanupFailsAndNoKeyComes) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "console/key.h"
 
+namespace kelvora {
+
 /// The source of key presses. Implementations: the terminal's key decoder, the byte reader used
 /// when standard input is not a terminal, and scripted keys in tests.
 class Keyboard {
@@ -13,3 +15,5 @@ class Keyboard {
     /// Drops every key typed but not yet read.
     virtual void discardPending() = 0;
 };
+
+}  // namespace kelvora

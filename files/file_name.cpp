@@ -10,7 +10,9 @@
 #include <climits>
 #include <optional>
 
-#include "console/error_code.h"
+#include "core/failure.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -70,10 +72,10 @@ std::string shapeComponent(std::string_view text, LongBase longBase) {
     std::size_t extensionLength = 0;
     for (char c : text) {
         if (isForbidden(static_cast<unsigned char>(c)))
-            raise(ErrorCode::BadFileName);
+            throwFailure(ErrorCode::BadFileName);
         if (c == '.') {
             if (hasDot)
-                raise(ErrorCode::BadFileName);
+                throwFailure(ErrorCode::BadFileName);
             hasDot = true;
             dotWritten = true;
             shaped += c;
@@ -97,7 +99,7 @@ std::string shapeComponent(std::string_view text, LongBase longBase) {
             shaped += c;
     }
     if (baseLength == 0)
-        raise(ErrorCode::BadFileName);
+        throwFailure(ErrorCode::BadFileName);
     if (shaped.back() == '.')
         shaped.pop_back();
     return shaped;
@@ -109,7 +111,7 @@ std::size_t currentDirectoryDepth() {
     std::string buffer(PATH_MAX, '\0');
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE)
-            raise(ErrorCode::DeviceUnavailable);
+            throwFailure(ErrorCode::DeviceUnavailable);
         buffer.resize(buffer.size() * 2);
     }
     buffer.resize(buffer.find('\0'));
@@ -187,7 +189,7 @@ FileName checkName(std::string_view name, LongBase longBase) {
     if (rest.size() >= 2 && rest[1] == ':' &&
         ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
         if (upper(rest[0]) != 'C')
-            raise(ErrorCode::DeviceUnavailable);
+            throwFailure(ErrorCode::DeviceUnavailable);
         rest.remove_prefix(2);
     }
 
@@ -209,7 +211,7 @@ FileName checkName(std::string_view name, LongBase longBase) {
     std::size_t climbs = 0;
     for (const std::string& piece : pieces) {
         if (piece.empty())
-            raise(ErrorCode::BadFileName);
+            throwFailure(ErrorCode::BadFileName);
         std::string shaped = shapeComponent(piece, longBase);
         if (shaped == ".")
             continue;
@@ -220,14 +222,14 @@ FileName checkName(std::string_view name, LongBase longBase) {
                 ++climbs;
                 result.components.push_back(shaped);
             } else {
-                raise(ErrorCode::BadFileName);
+                throwFailure(ErrorCode::BadFileName);
             }
             continue;
         }
         result.components.push_back(std::move(shaped));
     }
     if (result.components.empty() || result.components.back() == "..")
-        raise(ErrorCode::BadFileName);
+        throwFailure(ErrorCode::BadFileName);
 
     std::string path;
     for (const std::string& component : result.components) {
@@ -236,7 +238,7 @@ FileName checkName(std::string_view name, LongBase longBase) {
         path += upperCased(component);
     }
     if (path.size() + 3 > maxPathLength)
-        raise(ErrorCode::BadFileName);
+        throwFailure(ErrorCode::BadFileName);
     result.canonical = (result.absolute ? "C:\\" : "C:") + path;
     return result;
 }
@@ -257,7 +259,7 @@ void rejectForbiddenCharacters(std::string_view name) {
         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     for (std::size_t i = drivePrefix ? 2 : 0; i < name.size(); ++i) {
         if (isForbidden(static_cast<unsigned char>(name[i])))
-            raise(ErrorCode::BadFileName);
+            throwFailure(ErrorCode::BadFileName);
     }
 }
 
@@ -274,8 +276,10 @@ std::string resolveOnDisk(const FileName& name) {
         std::string found = component;
         Listing listing = findEntry(path.empty() ? "." : path, component, found);
         if (listing == Listing::MissingDirectory || (listing == Listing::NoMatch && !last))
-            raise(ErrorCode::PathNotFound);
+            throwFailure(ErrorCode::PathNotFound);
         path = joined(path, found);
     }
     return path;
 }
+
+}  // namespace kelvora

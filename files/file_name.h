@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvora {
+
 /// A name as the file-name check leaves it.
 struct FileName {
     /// Upper case, implied dots in place, extensions cut to three, "." and ".." resolved, drive
@@ -35,3 +37,5 @@ void rejectForbiddenCharacters(std::string_view name);
 /// match keeps the spelling passed. Raises ErrorCode::PathNotFound (76) when a directory is
 /// missing.
 std::string resolveOnDisk(const FileName& name);
+
+}  // namespace kelvora

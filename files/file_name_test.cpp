@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "files/test_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -185,3 +187,5 @@ TEST(NameCheck, UnreadableCurrentDirectoryRaises68) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

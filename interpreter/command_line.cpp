@@ -1,5 +1,7 @@
 #include "interpreter/command_line.h"
 
+namespace kelvora {
+
 namespace {
 
 bool isBlank(char c) {
@@ -68,3 +70,5 @@ bool isNullDevice(std::string_view name) {
     return name.size() == 3 && upper(name[0]) == 'N' && upper(name[1]) == 'U' &&
            upper(name[2]) == 'L';
 }
+
+}  // namespace kelvora

@@ -1,8 +1,10 @@
 #include "interpreter/command_path.h"
 
-#include "console/error_code.h"
+#include "core/failure.h"
 #include "files/file_name.h"
 #include "interpreter/command_line.h"
+
+namespace kelvora {
 
 std::optional<std::string> commandPath(std::string_view name) {
     if (isNullDevice(name))
@@ -13,3 +15,5 @@ std::optional<std::string> commandPath(std::string_view name) {
         return std::nullopt;
     }
 }
+
+}  // namespace kelvora

@@ -11,6 +11,8 @@
 #include "interpreter/copy_command.h"
 #include "interpreter/file_descriptor.h"
 
+namespace kelvora {
+
 namespace {
 
 enum class Command { Copy, Sort };
@@ -121,3 +123,5 @@ std::optional<std::string> commandText(int argc, const char* const* argv) {
     }
     return text;
 }
+
+}  // namespace kelvora

@@ -7,6 +7,8 @@
 #include "files/channel_table.h"
 #include "shell/command_shell.h"
 
+namespace kelvora {
+
 void runListingStage(Console& console, ChannelTable& channels, CommandShell& shell,
                      std::uint64_t& linesWritten) {
     shell.runCommand("copy dir dir.old >nul");
@@ -26,3 +28,5 @@ void runListingStage(Console& console, ChannelTable& channels, CommandShell& she
     }
     runListingWriter(console, channels, linesWritten);
 }
+
+}  // namespace kelvora

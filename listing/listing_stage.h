@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace kelvora {
+
 class ChannelTable;
 class CommandShell;
 class Console;
@@ -16,3 +18,5 @@ void runListingStage(Console& console, ChannelTable& channels, CommandShell& she
 /// and shows the closing message. Opens nothing: it works on whatever the channels hold.
 /// `linesWritten` grows by one for every entry line written.
 void runListingWriter(Console& console, ChannelTable& channels, std::uint64_t& linesWritten);
+
+}  // namespace kelvora

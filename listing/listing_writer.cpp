@@ -7,6 +7,8 @@
 #include "files/channel_table.h"
 #include "listing/listing_stage.h"
 
+namespace kelvora {
+
 namespace {
 
 constexpr long long listSize = 49;
@@ -77,3 +79,5 @@ void runListingWriter(Console& console, ChannelTable& channels, std::uint64_t& l
     printText(console, "  Your Dir new dir file has been printed - the old backed up as dir.old ",
               Separator::LineEnd);
 }
+
+}  // namespace kelvora

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace kelvora {
+
 std::string interpreterPath(const std::vector<std::string>& environment) {
     constexpr std::string_view key = "COMSPEC=";
     std::string path = "\\COMMAND.COM";
@@ -20,3 +22,5 @@ std::string interpreterPath(const std::vector<std::string>& environment) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
+
+}  // namespace kelvora

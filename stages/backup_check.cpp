@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/error_code.h"
+#include "core/failure.h"
 #include "files/file_name.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -59,5 +61,7 @@ void verifyBackup(std::string_view listFile, std::string_view backupName) {
     // The backup is the file the interpreter's copy command wrote, named by its rules.
     const std::optional<std::string> backup = pathOnDisk(backupName, checkCommandFileName);
     if (!backup || !sameBytes(*list, *backup))
-        raise(ErrorCode::PathFileAccessError);
+        throwFailure(ErrorCode::PathFileAccessError);
 }
+
+}  // namespace kelvora

@@ -8,6 +8,8 @@
 #include "shell/command_shell.h"
 #include "stages/backup_check.h"
 
+namespace kelvora {
+
 std::string backupNameFor(const std::string& listName) {
     return listName + "-lst.old";
 }
@@ -44,3 +46,5 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
     }
     channels.closeAll();
 }
+
+}  // namespace kelvora

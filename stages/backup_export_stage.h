@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace kelvora {
+
 class ChannelTable;
 class CommandShell;
 class Console;
@@ -13,3 +15,5 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
 
 /// The name of the backup of the list named `listName`.
 std::string backupNameFor(const std::string& listName);
+
+}  // namespace kelvora

@@ -5,6 +5,8 @@
 #include "console/console.h"
 #include "files/channel_table.h"
 
+namespace kelvora {
+
 long long runFilter(Console& console, ChannelTable& channels) {
     channels.openInputFile("sortdir", 2);
     channels.openOutputFile("sortdir2", 4);
@@ -27,3 +29,5 @@ long long runFilter(Console& console, ChannelTable& channels) {
     }
     return copied;
 }
+
+}  // namespace kelvora

@@ -1,11 +1,13 @@
 #include "stages/rebuild_stage.h"
 
 #include "console/console.h"
-#include "console/error_code.h"
 #include "console/print.h"
 #include "console/status_frame.h"
+#include "core/failure.h"
 #include "files/channel_table.h"
 #include "stages/backup_export_stage.h"
+
+namespace kelvora {
 
 void runRebuild(Console& console, ChannelTable& channels, const std::string& listName,
                 const std::string& listFile, long long entryCount, long long copiedCount) {
@@ -20,7 +22,7 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     printText(console, listFile, Separator::LineEnd);
     drawStatusFrame(console);
     if (entryCount != copiedCount)
-        raise(ErrorCode::InputPastEndOfFile);
+        throwFailure(ErrorCode::InputPastEndOfFile);
 
     channels.openRecordFile(listFile, 3);
     channels.openInputFile("sortdir4", 2);
@@ -42,3 +44,5 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     printText(console, " file has been backed up to a file named ", Separator::Nothing);
     printText(console, backupNameFor(listName) + ".", Separator::LineEnd);
 }
+
+}  // namespace kelvora

@@ -4,6 +4,8 @@
 #include "console/print.h"
 #include "files/channel_table.h"
 
+namespace kelvora {
+
 long long runReorder(Console& console, ChannelTable& channels) {
     channels.openInputFile("sortdir3", 1);
     channels.openOutputFile("sortdir4", 2);
@@ -20,3 +22,5 @@ long long runReorder(Console& console, ChannelTable& channels) {
     }
     return entryCount;
 }
+
+}  // namespace kelvora

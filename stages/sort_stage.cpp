@@ -6,6 +6,8 @@
 #include "files/channel_table.h"
 #include "shell/command_shell.h"
 
+namespace kelvora {
+
 void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
                   const std::string& listFile) {
     channels.closeAll();
@@ -19,3 +21,5 @@ void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
     drawStatusFrame(console);
     shell.runCommand("sort < sortdir2 >sortdir3");
 }
+
+}  // namespace kelvora

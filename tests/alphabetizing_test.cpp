@@ -5,8 +5,10 @@
 
 #include <csignal>
 
-#include "tests/list_fixtures.h"
-#include "tests/run_support.h"
+#include "testing/list_fixtures.h"
+#include "testing/run_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -245,3 +247,5 @@ TEST(Alphabetizing, SortKilledHalfWayLeavesTheListUntouched) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -5,8 +5,10 @@
 
 #include <csignal>
 
-#include "tests/list_fixtures.h"
-#include "tests/run_support.h"
+#include "testing/list_fixtures.h"
+#include "testing/run_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -159,3 +161,5 @@ TEST(TrapRoute, DiskFullWhileExportingKeepsListAndBackup) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

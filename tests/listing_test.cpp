@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 #include "listing/listing_stage.h"
-#include "tests/list_fixtures.h"
-#include "tests/run_support.h"
+#include "testing/list_fixtures.h"
+#include "testing/run_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -190,3 +192,5 @@ TEST(ListingStage, AnswerNLeavesTheListingEmptyAndTheOldOneInDirOld) {
 }
 
 }  // namespace
+
+}  // namespace kelvora
