@@ -96,8 +96,6 @@ Action actionFor(Key key) {
             return Action::Tab;
         case Key::Kind::Insert:
             return Action::Insert;
-        case Key::Kind::Break:
-            return Action::Break;
         case Key::Kind::Function:
             return Action::Nothing;
         case Key::Kind::Up:

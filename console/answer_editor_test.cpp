@@ -128,7 +128,6 @@ TEST(AnswerEditorTest, EnterAndBreakEndTheEditing) {
     const std::pair<Key, AnswerEditor::Outcome> cases[] = {
         {Key::named(Kind::Enter), AnswerEditor::Outcome::Entered},
         {ctrl('M'), AnswerEditor::Outcome::Entered},
-        {Key::named(Kind::Break), AnswerEditor::Outcome::Break},
         {ctrl('C'), AnswerEditor::Outcome::Break},
     };
     for (const auto& [key, outcome] : cases) {

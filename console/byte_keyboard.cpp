@@ -29,7 +29,7 @@ Key keyForByte(unsigned char byte) {
 
 }  // namespace
 
-Key ByteKeyboard::readKey() {
+std::optional<Key> ByteKeyboard::nextKey() {
     while (next_ == end_) {
         const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
         if (count > 0) {
@@ -38,7 +38,7 @@ Key ByteKeyboard::readKey() {
         } else if (count < 0 && errno == EINTR) {
             continue;
         } else {
-            throwFailure(ErrorCode::InputPastEndOfFile);
+            return std::nullopt;
         }
     }
     return keyForByte(buffer_[next_++]);

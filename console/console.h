@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,19 +40,10 @@ class Console : public PrintDestination {
     /// Brings the display up to date at once.
     void flush() { display_.flush(screen_); }
 
-    /// Called when the break keys end an answer, after "*Break*" and before "Hit any key": closes
-    /// every open file. Set by the program.
-    void setBreakCleanup(std::function<void()> cleanup) { breakCleanup_ = std::move(cleanup); }
-    void runBreakCleanup() const {
-        if (breakCleanup_)
-            breakCleanup_();
-    }
-
   private:
     Screen screen_;
     Display& display_;
     Keyboard& keyboard_;
-    std::function<void()> breakCleanup_;
 };
 
 }  // namespace kelvora

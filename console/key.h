@@ -29,7 +29,6 @@ struct Key {
         Tab,
         Insert,
         Function,  ///< F1 to F12 without modifiers; `number` says which
-        Break,     ///< Ctrl+Break (Ctrl+C arrives as the byte 3)
         Other,     ///< any key the editor answers with the beep (Alt+letter, Shift+F5, ...)
     };
 

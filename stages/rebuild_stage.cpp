@@ -4,8 +4,9 @@
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "core/failure.h"
+#include "core/work_files.h"
 #include "files/channel_table.h"
-#include "stages/backup_export_stage.h"
+#include "stages/backup_name.h"
 
 namespace kelvora {
 
@@ -24,12 +25,13 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     if (entryCount != copiedCount)
         throwFailure(ErrorCode::InputPastEndOfFile);
 
-    channels.openRecordFile(listFile, 3);
-    channels.openInputFile("sortdir4", 2);
+    channels.openRecordFile(listFile, channel::rebuildList);
+    channels.openInputFile(workFile::reordered, channel::rebuildInput);
     ListEntry entry;
     for (long long n = 1; n <= entryCount; ++n) {
-        channels.readFields(2, entry.firstText, entry.secondText, entry.sortText);
-        channels.writeRecord(3, n, entry);
+        channels.readFields(channel::rebuildInput, entry.firstText, entry.secondText,
+                            entry.sortText);
+        channels.writeRecord(channel::rebuildList, n, entry);
         printText(console, fieldText(entry.firstText), Separator::NextZone);
         printText(console, fieldText(entry.sortText), Separator::LineEnd);
     }

@@ -42,8 +42,6 @@ const char* namedKey(Key::Kind kind) {
             return "Tab";
         case Key::Kind::Insert:
             return "Ins";
-        case Key::Kind::Break:
-            return "Ctrl+Break";
         case Key::Kind::Char:
         case Key::Kind::Function:
         case Key::Kind::Other:

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "core/failure.h"
 #include "terminal/terminal_display.h"
 
 namespace kelvora {
@@ -20,8 +19,10 @@ bool TerminalKeyboard::readMore(int timeoutMs) {
     pollfd p{display_.inputFd(), POLLIN, 0};
     const int ready = poll(&p, 1, timeoutMs);
     if (ready < 0) {
-        if (errno != EINTR)
-            throwFailure(ErrorCode::InputPastEndOfFile);
+        if (errno != EINTR) {
+            ended_ = true;
+            return false;
+        }
         // A signal (a resize, most likely): redraw, then wait again.
         display_.drawPending();
         return true;
@@ -32,14 +33,16 @@ bool TerminalKeyboard::readMore(int timeoutMs) {
     const ssize_t n = read(p.fd, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
         return true;
-    if (n <= 0)
-        throwFailure(ErrorCode::InputPastEndOfFile);
+    if (n <= 0) {
+        ended_ = true;
+        return false;
+    }
     decoder_.feed({bytes.data(), static_cast<std::size_t>(n)});
     return true;
 }
 
-Key TerminalKeyboard::readKey() {
-    for (;;) {
+std::optional<Key> TerminalKeyboard::nextKey() {
+    while (!ended_) {
         if (auto key = decoder_.next())
             return *key;
         if (decoder_.hasPending()) {
@@ -52,6 +55,7 @@ Key TerminalKeyboard::readKey() {
         display_.drawPending();
         readMore(-1);
     }
+    return std::nullopt;
 }
 
 void TerminalKeyboard::discardPending() {

@@ -15,8 +15,8 @@ class TerminalKeyboard : public Keyboard {
   public:
     TerminalKeyboard(TerminalDisplay& display, KeyDecoder decoder);
 
-    /// Raises ErrorCode::InputPastEndOfFile when the terminal has gone (end of input).
-    Key readKey() override;
+    /// No key once the terminal has gone (end of input).
+    std::optional<Key> nextKey() override;
     void discardPending() override;
 
     /// How long the rest of an escape sequence may take before the Esc counts as a key.
@@ -24,11 +24,12 @@ class TerminalKeyboard : public Keyboard {
 
   private:
     /// Waits up to `timeout` (forever when negative) for bytes and feeds them to the decoder;
-    /// false when none came in time.
+    /// false when none came in time or the terminal has gone.
     bool readMore(int timeoutMs);
 
     TerminalDisplay& display_;
     KeyDecoder decoder_;
+    bool ended_ = false;  ///< the terminal has gone: no key will come
 };
 
 }  // namespace kelvora

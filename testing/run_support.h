@@ -12,10 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/counting_keyboard.h"
 #include "app/program.h"
 #include "console/console.h"
-#include "console/input_line.h"
 #include "files/channel_table.h"
 #include "files/list_entry.h"
 #include "shell/command_shell.h"
@@ -52,29 +50,23 @@ inline std::string interpreterPath() {
 /// One whole run of the program on scripted keys, headless, with the real interpreter.
 struct ProgramRun {
     explicit ProgramRun(std::string comspec = interpreterPath())
-        : shell(console, {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec}) {}
+        : program(display, script, {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec}) {}
 
     /// Runs to the end with `typed` as the keys (13 is Enter); the script running out raises 62
     /// at the next prompt, as redirected input does.
     void run(std::string_view typed) {
         script.type(typed);
-        try {
-            program.run();
-        } catch (const BreakExit&) {
-            ended_by_break = true;
-        }
+        program.run();
     }
 
-    const Screen& screen() const { return console.screen(); }
+    const Screen& screen() { return console.screen(); }
 
     ScriptedKeyboard script;
-    CountingKeyboard keys{script};
     NullDisplay display;
-    Console console{display, keys};
-    ChannelTable channels;
-    CommandShell shell;
-    Program program{console, channels, shell, keys};
-    bool ended_by_break = false;
+    Program program;
+    Console& console = program.console();
+    ChannelTable& channels = program.channels();
+    CommandShell& shell = program.shell();
 };
 
 inline std::string padded(std::string_view text, std::size_t width) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/failure.h"
-
 namespace kelvora {
 
 ScriptedKeyboard& ScriptedKeyboard::key(Key key) {
@@ -26,11 +24,11 @@ ScriptedKeyboard& ScriptedKeyboard::pause() {
     return *this;
 }
 
-Key ScriptedKeyboard::readKey() {
+std::optional<Key> ScriptedKeyboard::nextKey() {
     while (!script_.empty() && std::holds_alternative<Pause>(script_.front()))
         script_.pop_front();
     if (script_.empty())
-        throwFailure(ErrorCode::InputPastEndOfFile);
+        return std::nullopt;
     const Key next = std::get<Key>(script_.front());
     script_.pop_front();
     return next;

@@ -10,8 +10,8 @@
 namespace kelvora {
 
 /// Keys for tests, read in the order queued. A pause marks keys that arrive later:
-/// discardPending drops only the keys before the next pause, and that pause. Raises
-/// ErrorCode::InputPastEndOfFile when the script has run out, as redirected input does.
+/// discardPending drops only the keys before the next pause, and that pause. Gives no key once
+/// the script has run out, as redirected input does.
 class ScriptedKeyboard : public Keyboard {
   public:
     ScriptedKeyboard& key(Key key);
@@ -23,7 +23,7 @@ class ScriptedKeyboard : public Keyboard {
     /// The keys queued after this are typed later than those before it.
     ScriptedKeyboard& pause();
 
-    Key readKey() override;
+    std::optional<Key> nextKey() override;
     void discardPending() override;
 
     /// Keys (not pauses) still queued.

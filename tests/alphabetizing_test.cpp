@@ -158,7 +158,7 @@ TEST_P(EmptyList, GoesBackToTheTitleScreen) {
     ProgramRun run;
     run.run("\r\x03x");
 
-    EXPECT_TRUE(run.ended_by_break);
+    EXPECT_TRUE(run.program.endedByBreak());
     EXPECT_EQ(readBytes("dir.lst"), "");
     EXPECT_EQ(workLines("sortdir"), std::vector<std::string>{zeroLine});
     EXPECT_EQ(readBytes("sortdir2"), "");

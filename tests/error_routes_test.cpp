@@ -93,8 +93,8 @@ TEST(TrapRoute, MissingDirectoryEndsAtOnceWithTheCursorBelowTheMessage) {
 
     EXPECT_EQ(run.screen().cursorRow(), 24);
     EXPECT_EQ(run.screen().cursorColumn(), 1);
-    EXPECT_EQ(run.keys.count(), 11u);
-    EXPECT_FALSE(run.ended_by_break);
+    EXPECT_EQ(run.program.progress().keysTyped, 11u);
+    EXPECT_FALSE(run.program.endedByBreak());
 }
 
 TEST(TrapRoute, MissingInterpreterTakesTheCommonBranchAndEnds) {
@@ -115,7 +115,7 @@ TEST(TrapRoute, InputThatRunsOutEndsAfterTheSecondTitleScreen) {
     ProgramRun run;
     run.run("");
     EXPECT_EQ(rowText(run.screen(), 23, 15, 61), "* * * ERROR  - File not found - check file name");
-    EXPECT_EQ(run.keys.count(), 0u);
+    EXPECT_EQ(run.program.progress().keysTyped, 0u);
 }
 
 TEST(TrapRoute, MessageOverTheBackupSentenceLeavesItsEndVisible) {
