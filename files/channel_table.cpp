@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "files/channel.h"
+#include "files/disk_path.h"
 #include "files/field_reader.h"
 #include "files/file_name.h"
 #include "files/record_channel.h"

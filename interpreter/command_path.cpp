@@ -1,6 +1,6 @@
 #include "interpreter/command_path.h"
 
-#include "core/failure.h"
+#include "files/disk_path.h"
 #include "files/file_name.h"
 #include "interpreter/command_line.h"
 
@@ -9,11 +9,13 @@ namespace kelvora {
 std::optional<std::string> commandPath(std::string_view name) {
     if (isNullDevice(name))
         return "/dev/null";
-    try {
-        return resolveOnDisk(checkCommandFileName(name));
-    } catch (const Failure&) {
+    const Outcome<FileName> checked = examineCommandFileName(name);
+    if (!checked)
         return std::nullopt;
-    }
+    Outcome<std::string> path = locateOnDisk(*checked);
+    if (!path)
+        return std::nullopt;
+    return *std::move(path);
 }
 
 }  // namespace kelvora

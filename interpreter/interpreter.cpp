@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/ascii_case.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_line.h"
 #include "interpreter/command_path.h"
@@ -18,13 +19,9 @@ namespace {
 enum class Command { Copy, Sort };
 
 std::optional<Command> commandNamed(std::string_view word) {
-    std::string upper(word);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    if (upper == "COPY")
+    if (equalIgnoringAsciiCase(word, "COPY"))
         return Command::Copy;
-    if (upper == "SORT")
+    if (equalIgnoringAsciiCase(word, "SORT"))
         return Command::Sort;
     return std::nullopt;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/drive_prefix.h"
+
 namespace kelvora {
 
 std::string interpreterPath(const std::vector<std::string>& environment) {
@@ -14,8 +16,8 @@ std::string interpreterPath(const std::vector<std::string>& environment) {
             break;
         }
     }
-    if (path.size() >= 2 && path[1] == ':') {
-        if (path[0] != 'C' && path[0] != 'c')
+    if (const std::optional<char> drive = driveLetter(path)) {
+        if (*drive != onlyDrive)
             return path;
         path.erase(0, 2);
     }
