@@ -36,8 +36,10 @@ ConsoleBackends openConsoleBackends() {
     ConsoleBackends backends;
     if (terminal) {
         auto display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO, utf8);
+        TerminalDisplay* shown = display.get();
         backends.keyboard = std::make_unique<TerminalKeyboard>(
-            *display, KeyDecoder(terminalKeyStrings(STDOUT_FILENO), utf8));
+            STDIN_FILENO, KeyDecoder(terminalKeyStrings(STDOUT_FILENO), utf8),
+            [shown] { shown->drawPending(); });
         backends.display = std::move(display);
     } else {
         backends.display = std::make_unique<HeadlessDisplay>(STDOUT_FILENO, utf8);

@@ -15,8 +15,8 @@ struct ConsoleBackends {
 
 /// Terminal display and key decoder when standard input and output are terminals (TERM not
 /// "dumb"); otherwise the headless display (final screen as 25 lines of text on standard output
-/// at finish) and the byte keyboard on standard input. SIGPIPE is ignored either way. The keyboard
-/// must go before the display.
+/// at finish) and the byte keyboard on standard input. SIGPIPE is ignored either way. The terminal
+/// keyboard lets the display draw before each key wait.
 ConsoleBackends openConsoleBackends();
 
 /// The user's locale (LC_ALL, LC_CTYPE, LANG) encodes characters as UTF-8.

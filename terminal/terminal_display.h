@@ -30,7 +30,6 @@ class TerminalDisplay : public Display {
     /// terminal's size has changed or the program was continued after a stop. Called before
     /// waiting for a key.
     void drawPending();
-    int inputFd() const { return terminal_.inputFd(); }
 
     /// Frames are at least this far apart, unless flushed.
     static constexpr std::chrono::milliseconds frameInterval{16};

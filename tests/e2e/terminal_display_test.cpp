@@ -7,11 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 #include "core/failure.h"
 #include "terminal/key_decoder.h"
+#include "terminal/terminal.h"
 #include "terminal/terminal_keyboard.h"
 #include "tests/e2e/pty_pair.h"
 
@@ -110,7 +113,7 @@ TEST(TerminalDisplay, ChangesAreShownByTheNextKeyWaitAndBeepsRing) {
     PtyPair pty;
     Screen screen = titleLikeScreen();
     TerminalDisplay display(pty.slave(), pty.slave(), true);
-    TerminalKeyboard keyboard(display, KeyDecoder());
+    TerminalKeyboard keyboard(pty.slave(), KeyDecoder(), [&] { display.drawPending(); });
     for (char c : std::string("typed answer")) {
         screen.writeChar(static_cast<std::uint8_t>(c));
         display.changed(screen);
@@ -154,8 +157,11 @@ TEST(TerminalDisplay, ResizeRedrawsWhatFits) {
 
 TEST(TerminalKeyboard, DecodesTypedKeysAndTellsEscFromSequences) {
     PtyPair pty;
-    TerminalDisplay display(pty.slave(), pty.slave(), true);
-    TerminalKeyboard keyboard(display, KeyDecoder());
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.enterRawMode();
+    std::string seen;
+    TerminalKeyboard keyboard(pty.slave(), KeyDecoder(), {},
+                              [&](std::string_view bytes) { seen += bytes; });
     pty.type("a\x1b[1;5D\r\x03\xc3\xa9");
     const Key expected[] = {Key::character('a'), Key::named(Key::Kind::CtrlLeft),
                             Key::named(Key::Kind::Enter), Key::character(3), Key::character(130)};
@@ -166,12 +172,14 @@ TEST(TerminalKeyboard, DecodesTypedKeysAndTellsEscFromSequences) {
     pty.type("\x1b");
     pty.type("[D");
     EXPECT_EQ(keyboard.readKey(), Key::named(Key::Kind::Left));
+    EXPECT_EQ(seen, "a\x1b[1;5D\r\x03\xc3\xa9\x1b\x1b[D");
 }
 
 TEST(TerminalKeyboard, DiscardDropsTypedAheadKeys) {
     PtyPair pty;
-    TerminalDisplay display(pty.slave(), pty.slave(), true);
-    TerminalKeyboard keyboard(display, KeyDecoder());
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.enterRawMode();
+    TerminalKeyboard keyboard(pty.slave(), KeyDecoder());
     pty.type("xy\x1b[");
     EXPECT_EQ(keyboard.readKey(), Key::character('x'));
     keyboard.discardPending();
@@ -181,9 +189,11 @@ TEST(TerminalKeyboard, DiscardDropsTypedAheadKeys) {
 
 TEST(TerminalKeyboard, GoneTerminalIsEndOfInput) {
     PtyPair pty;
-    TerminalDisplay display(pty.slave(), pty.slave(), true);
-    TerminalKeyboard keyboard(display, KeyDecoder());
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.enterRawMode();
+    TerminalKeyboard keyboard(pty.slave(), KeyDecoder());
     pty.closeMaster();
+    EXPECT_EQ(keyboard.nextKey(), std::nullopt);
     try {
         keyboard.readKey();
         ADD_FAILURE() << "no failure raised";
@@ -202,7 +212,7 @@ TEST(TerminalDisplay, StopHandsTheTerminalBackAndContinueTakesIt) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         TerminalDisplay display(pty.slave(), pty.slave(), true);
-        TerminalKeyboard keyboard(display, KeyDecoder());
+        TerminalKeyboard keyboard(pty.slave(), KeyDecoder(), [&] { display.drawPending(); });
         Screen screen = titleLikeScreen();
         display.flush(screen);
         if (write(ready[1], "r", 1) != 1)
