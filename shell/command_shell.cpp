@@ -185,7 +185,7 @@ void CommandShell::runCommand(std::string_view text) {
     Screen& screen = console_.screen();
     if (screen.cursorRow() > screen.windowBottom())
         console_.writeLineEnd();
-    console_.changed();
+    console_.flush();
 }
 
 }  // namespace kelvora

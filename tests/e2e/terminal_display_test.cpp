@@ -109,17 +109,16 @@ TEST(TerminalDisplay, SuspendHandsBackAndResumeRedraws) {
     display.finish(screen);
 }
 
+// The display is not told of the changes: it finds them from the screen's version.
 TEST(TerminalDisplay, ChangesAreShownByTheNextKeyWaitAndBeepsRing) {
     PtyPair pty;
     Screen screen = titleLikeScreen();
     TerminalDisplay display(pty.slave(), pty.slave(), true);
     TerminalKeyboard keyboard(pty.slave(), KeyDecoder(), [&] { display.drawPending(); });
-    for (char c : std::string("typed answer")) {
+    display.flush(screen);
+    for (char c : std::string("typed answer"))
         screen.writeChar(static_cast<std::uint8_t>(c));
-        display.changed(screen);
-    }
     screen.beep();
-    display.changed(screen);
     pty.type("k");
     EXPECT_EQ(keyboard.readKey(), Key::character('k'));
     pty.pump();
