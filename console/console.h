@@ -22,7 +22,6 @@ class Console : public PrintDestination {
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
     Keyboard& keyboard() { return keyboard_; }
-    Display& display() { return display_; }
 
     void clearScreen();
     void clearWindow();

@@ -92,21 +92,6 @@ void TerminalDisplay::drawPending() {
         drawIfDue(*latest_);
 }
 
-void TerminalDisplay::suspend(const Screen& screen) {
-    drawIfDue(screen);
-    const TerminalFrame frame = TerminalFrame::of(screen);
-    renderer_.release(frame, buffer_);
-    send();
-    terminal_.restoreModes();
-}
-
-void TerminalDisplay::resume(const Screen& screen) {
-    terminal_.enterRawMode();
-    // The terminal may show what a command wrote past the screen model: draw everything anew.
-    renderer_.invalidate();
-    draw(screen);
-}
-
 void TerminalDisplay::finish(const Screen& screen) {
     if (finished_)
         return;

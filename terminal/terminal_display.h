@@ -23,8 +23,6 @@ class TerminalDisplay : public Display {
 
     void changed(const Screen& screen) override;
     void flush(const Screen& screen) override;
-    void suspend(const Screen& screen) override;
-    void resume(const Screen& screen) override;
     void finish(const Screen& screen) override;
 
     /// Draws the last screen passed in when it has changed since its last frame, or all of it when

@@ -48,18 +48,40 @@ class ProgramTest : public testing::Test {
         std::string pattern = (fs::temp_directory_path() / "kelvora-e2e-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         directory_ = pattern;
+        pattern = (fs::temp_directory_path() / "kelvora-e2e-tools-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        tools_ = pattern;
     }
-    void TearDown() override { fs::remove_all(directory_); }
+    void TearDown() override {
+        fs::remove_all(directory_);
+        fs::remove_all(tools_);
+    }
 
     void addList(const std::string& name) { fs::copy_file(examples, directory_ / name); }
 
+    /// A shell script outside the run's folder.
+    std::string script(const std::string& name, const std::string& body) {
+        const fs::path path = tools_ / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        fs::permissions(path, fs::perms(0755));
+        return path.string();
+    }
+
+    /// `overrides` (NAME=VALUE) replace the entries of the same name in the test's environment.
     std::unique_ptr<TerminalSession> start(std::vector<std::string> argv = {program}, int rows = 25,
-                                           int columns = 80,
-                                           const std::string& locale = "C.UTF-8") {
+                                           int columns = 80, const std::string& locale = "C.UTF-8",
+                                           const std::vector<std::string>& overrides = {}) {
+        std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=" + locale,
+                                                "LC_ALL=" + locale, "COMSPEC=" + interpreter};
+        for (const std::string& entry : overrides) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
+            environment.push_back(entry);
+        }
         return std::make_unique<TerminalSession>(TerminalSession::Options{
             std::move(argv),
             directory_.string(),
-            {"TERM=xterm-256color", "LANG=" + locale, "LC_ALL=" + locale, "COMSPEC=" + interpreter},
+            std::move(environment),
             rows,
             columns,
         });
@@ -95,6 +117,7 @@ class ProgramTest : public testing::Test {
     }
 
     fs::path directory_;
+    fs::path tools_;
 };
 
 // The terminal modes the shell printed before and after the program.
@@ -269,6 +292,35 @@ TEST_F(ProgramTest, ModesRestoredAfterANormalEnd) {
     const std::vector<std::string> reports = modeReports(session->transcript());
     ASSERT_EQ(reports.size(), 2u) << session->transcript();
     EXPECT_EQ(reports[0], reports[1]);
+}
+
+// The command interpreter reads nothing from the terminal, so the terminal stays the program's
+// while a command runs: keys typed then are not echoed, Enter stays Enter, and they answer the
+// next question.
+TEST_F(ProgramTest, KeysTypedDuringACommandAnswerTheNextQuestion) {
+    addList("dir.lst");
+    const fs::path started = tools_ / "started";
+    // Only the first command (the backup's copy) is slow.
+    const std::string slowInterpreter =
+        script("slow-command", "if [ ! -e '" + started.string() + "' ]; then\n    : > '" +
+                                   started.string() + "'\n    sleep 2\nfi\nexec '" + interpreter +
+                                   "' \"$@\"\n");
+    auto session = start({program}, 25, 80, "C.UTF-8", {"COMSPEC=" + slowInterpreter});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitUntil([&] { return fs::exists(started); }))
+        << session->screen().text();
+    session->settle(std::chrono::milliseconds(100));
+    const std::string duringCommand = session->screen().text();
+    session->type("n" + keys::enter);
+    session->settle(std::chrono::milliseconds(300));
+    EXPECT_EQ(session->screen().text(), duringCommand) << "keys typed during the command showed";
+    ASSERT_TRUE(session->waitForExit(std::chrono::seconds(20))) << session->screen().text();
+    ASSERT_TRUE(WIFEXITED(session->status()));
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+    EXPECT_EQ(session->text(12, 17, 50), "Do you want to print A new Directory (DIR) file? n")
+        << session->screen().text();
+    EXPECT_EQ(readFile(directory_ / "dir-lst.old"), readFile(examples));
 }
 
 // The pid of the program the shell started.

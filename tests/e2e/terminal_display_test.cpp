@@ -83,32 +83,6 @@ TEST(TerminalDisplay, DestroyedWithoutFinishStillRestores) {
     EXPECT_TRUE(sameModes(modesOf(pty.slave()), original));
 }
 
-TEST(TerminalDisplay, SuspendHandsBackAndResumeRedraws) {
-    PtyPair pty;
-    const termios original = modesOf(pty.slave());
-    Screen screen = titleLikeScreen();
-    TerminalDisplay display(pty.slave(), pty.slave(), true);
-    display.flush(screen);
-    display.suspend(screen);
-    EXPECT_TRUE(sameModes(modesOf(pty.slave()), original));
-    pty.pump();
-    EXPECT_TRUE(pty.terminal().cursorVisible());
-    EXPECT_EQ(pty.terminal().cursorRow(), 10);
-    EXPECT_EQ(pty.terminal().cursorColumn(), 67);
-    // A command writes straight to the terminal.
-    const std::string noise = "\x1b[H\x1b[31mnoise\r\nmore noise";
-    ASSERT_EQ(write(pty.slave(), noise.data(), noise.size()), static_cast<ssize_t>(noise.size()));
-    display.resume(screen);
-    EXPECT_FALSE(sameModes(modesOf(pty.slave()), original));
-    pty.pump();
-    expectRow(pty.terminal(), 1, std::string(80, ' '));
-    expectRow(pty.terminal(), 2, std::string(80, ' '));
-    expectRow(pty.terminal(), 3, std::string(32, ' ') + "\u2554");
-    EXPECT_EQ(pty.terminal().colours(1, 1), (EmulatedTerminal::Colours{7, 0, false}));
-    EXPECT_FALSE(pty.terminal().cursorVisible());
-    display.finish(screen);
-}
-
 // The display is not told of the changes: it finds them from the screen's version.
 TEST(TerminalDisplay, ChangesAreShownByTheNextKeyWaitAndBeepsRing) {
     PtyPair pty;
