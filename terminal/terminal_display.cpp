@@ -96,7 +96,7 @@ void TerminalDisplay::finish(const Screen& screen) {
     if (finished_)
         return;
     drawIfDue(screen);
-    renderer_.release(TerminalFrame::of(screen), buffer_);
+    buffer_ += Terminal::leaveSequence;
     send();
     terminal_.restoreModes();
     finished_ = true;

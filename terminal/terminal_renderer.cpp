@@ -75,8 +75,7 @@ void TerminalRenderer::setAttribute(std::uint8_t attribute, std::string& out) {
 }
 
 void TerminalRenderer::placeCursor(const TerminalFrame& frame, std::string& out) {
-    // Column 81 (row full) shows on column 80. The cursor stands there even when hidden, so that a
-    // signal that ends the program leaves it where the last output left it.
+    // Column 81 (row full) shows on column 80.
     moveTo(std::min(frame.cursorRow, rows_),
            std::min({frame.cursorColumn, Screen::columns, columns_}), out);
 }
@@ -141,18 +140,6 @@ void TerminalRenderer::render(const TerminalFrame& frame, int beeps, std::string
     shown_.cursorShape = frame.cursorShape;
     valid_ = true;
     out.append(static_cast<std::size_t>(std::max(beeps, 0)), '\a');
-}
-
-void TerminalRenderer::release(const TerminalFrame& frame, std::string& out) {
-    // Default colours (SGR 0) and the terminal's default cursor shape (DECSCUSR 0); the cursor is
-    // shown (DECTCEM) once it stands at the frame's cursor.
-    out += "\x1b[0m\x1b[0 q";
-    attribute_ = -1;
-    cursorStyle_ = 0;
-    row_ = 0;
-    placeCursor(frame, out);
-    out += "\x1b[?25h";
-    cursorVisible_ = true;
 }
 
 }  // namespace kelvora

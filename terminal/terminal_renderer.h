@@ -36,9 +36,6 @@ class TerminalRenderer {
     /// Appends to `out` what brings the terminal to `frame`, the cursor last, then `beeps` BELs.
     /// Appends nothing when the terminal shows the frame already.
     void render(const TerminalFrame& frame, int beeps, std::string& out);
-    /// Appends what leaves the terminal to the shell or to a command: default colours, the
-    /// terminal's default cursor shape, visible at the frame's cursor.
-    void release(const TerminalFrame& frame, std::string& out);
 
   private:
     void moveTo(int row, int column, std::string& out);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,10 +86,26 @@ class ProgramTest : public testing::Test {
         });
     }
 
-    /// Starts the program under a shell that prints the terminal's modes before and after it.
+    /// Starts the program under a shell that saves the terminal's modes before and after it and
+    /// its exit status in the tools folder (and lets it leave no core file). The shell's own word
+    /// on a signal ("Terminated") goes there too, so the terminal shows only what the program left.
     std::unique_ptr<TerminalSession> startBetweenModeReports() {
-        return start({"/bin/sh", "-c", "stty -g; \"$0\"; stty -g", program});
+        return start({"/bin/sh", "-c",
+                      "ulimit -c 0; stty -g > \"$1/before\"; "
+                      "{ \"$0\"; echo $? > \"$1/status\"; } 2> \"$1/messages\"; "
+                      "stty -g > \"$1/after\"",
+                      program, tools_.string()});
     }
+
+    /// The terminal's modes after the program are those before it.
+    void expectModesRestored() {
+        const std::string before = readFile(tools_ / "before");
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(readFile(tools_ / "after"), before);
+    }
+
+    /// The program's exit status as the shell saw it: 128 + the signal when one ended it.
+    int programStatus() { return std::stoi(readFile(tools_ / "status")); }
 
     /// Waits for the name prompt with the answer column still empty.
     static void waitForNamePrompt(TerminalSession& session) {
@@ -119,16 +134,6 @@ class ProgramTest : public testing::Test {
     fs::path directory_;
     fs::path tools_;
 };
-
-// The terminal modes the shell printed before and after the program.
-std::vector<std::string> modeReports(const std::string& transcript) {
-    static const std::regex report("[0-9a-f]+(:[0-9a-f]+){20,}");
-    std::vector<std::string> reports;
-    for (auto it = std::sregex_iterator(transcript.begin(), transcript.end(), report);
-         it != std::sregex_iterator(); ++it)
-        reports.push_back(it->str());
-    return reports;
-}
 
 struct ExpectedCell {
     char32_t glyph = U' ';
@@ -260,10 +265,11 @@ TEST_F(ProgramTest, CtrlCAtThePromptEndsWithBreak) {
     pressKeysUntilExit(*session);
     ASSERT_TRUE(WIFEXITED(session->status()));
     EXPECT_EQ(WEXITSTATUS(session->status()), 0);
-    // The last screen stays, the cursor where the last output left it.
-    EXPECT_EQ(session->text(4, 35, 7), "KELVORA");
+    // The last screen stays, scrolled up one row: the cursor waits on a fresh line below it.
+    EXPECT_EQ(session->text(3, 35, 7), "KELVORA");
+    EXPECT_EQ(session->text(10, 1, 31), "Hit any key to return to system");
     EXPECT_TRUE(session->screen().cursorVisible());
-    EXPECT_EQ(session->screen().cursorRow(), 12);
+    EXPECT_EQ(session->screen().cursorRow(), 25);
     EXPECT_EQ(session->screen().cursorColumn(), 1);
 }
 
@@ -274,9 +280,8 @@ TEST_F(ProgramTest, ModesRestoredAfterBreak) {
     session->type(keys::ctrlC);
     ASSERT_TRUE(session->waitForText("Hit any key to return to system"));
     pressKeysUntilExit(*session);
-    const std::vector<std::string> reports = modeReports(session->transcript());
-    ASSERT_EQ(reports.size(), 2u) << session->transcript();
-    EXPECT_EQ(reports[0], reports[1]);
+    expectModesRestored();
+    EXPECT_EQ(programStatus(), 0);
 }
 
 TEST_F(ProgramTest, ModesRestoredAfterANormalEnd) {
@@ -289,10 +294,42 @@ TEST_F(ProgramTest, ModesRestoredAfterANormalEnd) {
     session->type("n" + keys::enter);
     ASSERT_TRUE(session->waitForExit()) << session->screen().text();
     EXPECT_EQ(WEXITSTATUS(session->status()), 0);
-    const std::vector<std::string> reports = modeReports(session->transcript());
-    ASSERT_EQ(reports.size(), 2u) << session->transcript();
-    EXPECT_EQ(reports[0], reports[1]);
+    expectModesRestored();
+    EXPECT_EQ(programStatus(), 0);
 }
+
+// After the end, what the shell prints starts on a fresh line below the program's 25 rows, which
+// stay as they were: in place on a taller terminal, scrolled up one row on an 80 x 25 one.
+class ShellAfterTheEnd : public ProgramTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ShellAfterTheEnd, PrintsBelowTheScreen) {
+    const int rows = GetParam();
+    addList("dir.lst");
+    auto session = start({"/bin/sh", "-c", "\"$0\"; printf shell-line", program}, rows, 80);
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    const std::string question = "Do you want to print A new Directory (DIR) file? ";
+    ASSERT_TRUE(session->waitForText(question)) << session->screen().text();
+    session->type("n");
+    ASSERT_TRUE(session->waitUntil([&] { return session->text(12, 17, 50) == question + "n"; }))
+        << session->screen().text();
+    std::vector<std::string> last;
+    for (int row = 1; row <= 25; ++row)
+        last.push_back(session->screen().rowText(row));
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+
+    const int scrolled = rows == 25 ? 1 : 0;
+    for (int row = 1 + scrolled; row <= 25; ++row)
+        EXPECT_EQ(session->screen().rowText(row - scrolled), last[row - 1]) << "row " << row;
+    EXPECT_EQ(session->screen().rowText(26 - scrolled), "shell-line" + std::string(70, ' '))
+        << session->screen().text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ShellAfterTheEnd, testing::Values(25, 30),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Rows";
+                         });
 
 // The command interpreter reads nothing from the terminal, so the terminal stays the program's
 // while a command runs: keys typed then are not echoed, Enter stays Enter, and they answer the
@@ -318,7 +355,8 @@ TEST_F(ProgramTest, KeysTypedDuringACommandAnswerTheNextQuestion) {
     ASSERT_TRUE(session->waitForExit(std::chrono::seconds(20))) << session->screen().text();
     ASSERT_TRUE(WIFEXITED(session->status()));
     EXPECT_EQ(WEXITSTATUS(session->status()), 0);
-    EXPECT_EQ(session->text(12, 17, 50), "Do you want to print A new Directory (DIR) file? n")
+    // Row 12 of the screen, which has scrolled up one row for the shell's prompt.
+    EXPECT_EQ(session->text(11, 17, 50), "Do you want to print A new Directory (DIR) file? n")
         << session->screen().text();
     EXPECT_EQ(readFile(directory_ / "dir-lst.old"), readFile(examples));
 }
@@ -351,11 +389,10 @@ TEST_P(ModesAfterSignal, AreRestored) {
     ASSERT_GT(child, 0);
     kill(child, GetParam());
     ASSERT_TRUE(session->waitForExit());
-    const std::vector<std::string> reports = modeReports(session->transcript());
-    ASSERT_EQ(reports.size(), 2u) << session->transcript();
-    EXPECT_EQ(reports[0], reports[1]);
-    // Nothing more drawn: the title stays as it was.
-    EXPECT_EQ(session->text(4, 35, 7), "KELVORA");
+    expectModesRestored();
+    EXPECT_EQ(programStatus(), 128 + GetParam());
+    // Nothing more drawn: the title stays, scrolled up one row for the shell's prompt.
+    EXPECT_EQ(session->text(3, 35, 7), "KELVORA");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::Values(SIGTERM, SIGHUP, SIGINT),

@@ -65,12 +65,16 @@ TEST(TerminalDisplay, RawWhileRunningAndRestoredAtFinish) {
         EXPECT_TRUE(sameModes(modesOf(pty.slave()), original));
     }
     pty.pump();
-    expectRow(pty.terminal(), 3, std::string(32, ' ') + "\u2554\u2550\u2550\u2557");
-    EXPECT_EQ(pty.terminal().colours(3, 33), (EmulatedTerminal::Colours{9, 0, false}));
-    // The cursor shows where the last output left it, for the shell's prompt.
+    // The shell's prompt starts on a fresh line below the screen, which has scrolled up one row
+    // on this 25-row terminal.
+    expectRow(pty.terminal(), 2, std::string(32, ' ') + "\u2554\u2550\u2550\u2557");
+    EXPECT_EQ(pty.terminal().colours(2, 33), (EmulatedTerminal::Colours{9, 0, false}));
+    expectRow(pty.terminal(), 24, std::string(80, ' '));
     EXPECT_TRUE(pty.terminal().cursorVisible());
-    EXPECT_EQ(pty.terminal().cursorRow(), 10);
-    EXPECT_EQ(pty.terminal().cursorColumn(), 67);
+    EXPECT_EQ(pty.terminal().cursorRow(), 25);
+    EXPECT_EQ(pty.terminal().cursorColumn(), 1);
+    pty.terminal().write("$");
+    EXPECT_EQ(pty.terminal().colours(25, 1), (EmulatedTerminal::Colours{-1, -1, false}));
 }
 
 TEST(TerminalDisplay, DestroyedWithoutFinishStillRestores) {
@@ -220,8 +224,9 @@ TEST(TerminalDisplay, StopHandsTheTerminalBackAndContinueTakesIt) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     pty.pump();
+    // Drawn anew, then scrolled up one row by the end.
     expectRow(pty.terminal(), 1, std::string(80, ' '));
-    expectRow(pty.terminal(), 3, std::string(32, ' ') + "\u2554");
+    expectRow(pty.terminal(), 2, std::string(32, ' ') + "\u2554");
 }
 
 // A signal that ends the program, from outside or from a crash, first puts the terminal back.

@@ -122,24 +122,6 @@ TEST(RendererOnTerminal, RedrawsEverythingAfterInvalidate) {
     expectShows(terminal, frame, true);
 }
 
-TEST(RendererOnTerminal, ReleaseShowsTheCursorInDefaultColours) {
-    EmulatedTerminal terminal(25, 80);
-    TerminalRenderer renderer(true);
-    TerminalFrame frame;
-    frame.cursorRow = 14;
-    frame.cursorColumn = 81;
-    std::string bytes;
-    renderer.render(frame, 2, bytes);
-    renderer.release(frame, bytes);
-    terminal.write(bytes);
-    EXPECT_TRUE(terminal.cursorVisible());
-    EXPECT_EQ(terminal.cursorRow(), 14);
-    EXPECT_EQ(terminal.cursorColumn(), 80);
-    EXPECT_EQ(terminal.bells(), 2);
-    terminal.write("x");
-    EXPECT_EQ(terminal.colours(14, 80), (EmulatedTerminal::Colours{-1, -1, false}));
-}
-
 }  // namespace
 
 }  // namespace kelvora
