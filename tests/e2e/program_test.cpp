@@ -395,10 +395,24 @@ TEST_P(ModesAfterSignal, AreRestored) {
     EXPECT_EQ(session->text(3, 35, 7), "KELVORA");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(sigabbrev_np(info.param));
-                         });
+// Every signal whose default action ends the process ("Term" and "Core" in signal(7)), but
+// SIGKILL, which cannot be caught, and SIGPIPE and SIGXFSZ, which the program ignores.
+std::vector<int> endingSignals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+    return signals;
+}
+
+std::string signalName(const testing::TestParamInfo<int>& info) {
+    if (info.param >= SIGRTMIN)
+        return "RTMIN_" + std::to_string(info.param - SIGRTMIN);
+    return sigabbrev_np(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::ValuesIn(endingSignals()), signalName);
 
 }  // namespace
 
