@@ -27,11 +27,39 @@ bool localeUsesUtf8() {
     return utf8;
 }
 
+namespace {
+
+bool onTerminal() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+/// What is wrong with TERM for drawing the screen; nothing when it names a terminal.
+std::optional<std::string_view> termFault() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr)
+        return "TERM is not set";
+    if (*term == '\0')
+        return "TERM is empty";
+    if (std::string_view(term) == "dumb")
+        return "TERM is dumb";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> terminalRefusal() {
+    const std::optional<std::string_view> fault = termFault();
+    if (!fault || !onTerminal())
+        return std::nullopt;
+    return "kelvora: " + std::string(*fault) +
+           ": kelvora needs a terminal that can place the cursor, such as TERM=xterm-256color; "
+           "without one, run it with its input and output redirected (kelvora < keys.txt > "
+           "screen.txt)";
+}
+
 ConsoleBackends openConsoleBackends() {
     const bool utf8 = localeUsesUtf8();
-    const char* term = std::getenv("TERM");
-    const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term != nullptr &&
-                          *term != '\0' && std::string_view(term) != "dumb";
+    const bool terminal = onTerminal() && !termFault();
     ignoreBrokenPipe();
     ConsoleBackends backends;
     if (terminal) {

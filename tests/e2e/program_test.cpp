@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -329,6 +330,51 @@ TEST_P(ShellAfterTheEnd, PrintsBelowTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Heights, ShellAfterTheEnd, testing::Values(25, 30),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "Rows";
+                         });
+
+// TERM unset, empty or "dumb" cannot show the screen: one line on standard error says so and how
+// to run without a terminal, and the program ends with status 1 before it draws or touches a file.
+struct UnusableTerm {
+    const char* name;
+    std::vector<std::string> envArguments;  ///< how env sets TERM for the program
+    const char* fault;
+};
+
+void PrintTo(const UnusableTerm& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TermRefusal : public ProgramTest, public testing::WithParamInterface<UnusableTerm> {};
+
+TEST_P(TermRefusal, EndsWithAMessageBeforeTouchingAnything) {
+    addList("dir.lst");
+    std::vector<std::string> argv = {"/usr/bin/env"};
+    argv.insert(argv.end(), GetParam().envArguments.begin(), GetParam().envArguments.end());
+    argv.insert(argv.end(), {"/bin/sh", "-c", "\"$0\" 2> \"$1/stderr\"; echo $? > \"$1/status\"",
+                             program, tools_.string()});
+    auto session = start(argv);
+    ASSERT_TRUE(session->waitForExit());
+    EXPECT_EQ(programStatus(), 1);
+    const std::string message = readFile(tools_ / "stderr");
+    EXPECT_TRUE(message.starts_with("kelvora: " + std::string(GetParam().fault) + ": ")) << message;
+    EXPECT_NE(message.find("TERM=xterm-256color"), std::string::npos) << message;
+    EXPECT_NE(message.find("input and output redirected"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(message.ends_with("\n")) << message;
+    EXPECT_EQ(session->transcript(), "") << "something was drawn";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(directory_))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"dir.lst"});
+    EXPECT_EQ(readFile(directory_ / "dir.lst"), readFile(examples));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TermRefusal,
+                         testing::Values(UnusableTerm{"Unset", {"-u", "TERM"}, "TERM is not set"},
+                                         UnusableTerm{"Empty", {"TERM="}, "TERM is empty"},
+                                         UnusableTerm{"Dumb", {"TERM=dumb"}, "TERM is dumb"}),
+                         [](const testing::TestParamInfo<UnusableTerm>& info) {
+                             return info.param.name;
                          });
 
 // The command interpreter reads nothing from the terminal, so the terminal stays the program's
