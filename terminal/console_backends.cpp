@@ -6,12 +6,13 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "console/byte_keyboard.h"
 #include "console/headless_display.h"
 #include "terminal/signal_handlers.h"
+#include "terminal/terminal_description.h"
 #include "terminal/terminal_display.h"
-#include "terminal/terminal_key_strings.h"
 #include "terminal/terminal_keyboard.h"
 
 namespace kelvora {
@@ -45,6 +46,15 @@ std::optional<std::string_view> termFault() {
     return std::nullopt;
 }
 
+/// Colour codes are sent unless the description gives fewer than 8 colours or NO_COLOR is set
+/// (to anything but the empty string). A terminal without a description gets them.
+bool showsColour(const TerminalDescription& description) {
+    const char* noColour = std::getenv("NO_COLOR");
+    if (noColour != nullptr && *noColour != '\0')
+        return false;
+    return description.colours.value_or(8) >= 8;
+}
+
 }  // namespace
 
 std::optional<std::string> terminalRefusal() {
@@ -63,10 +73,12 @@ ConsoleBackends openConsoleBackends() {
     ignoreBrokenPipe();
     ConsoleBackends backends;
     if (terminal) {
-        auto display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO, utf8);
+        TerminalDescription description = readTerminalDescription(STDOUT_FILENO);
+        auto display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO, utf8,
+                                                         showsColour(description));
         TerminalDisplay* shown = display.get();
         backends.keyboard = std::make_unique<TerminalKeyboard>(
-            STDIN_FILENO, KeyDecoder(terminalKeyStrings(STDOUT_FILENO), utf8),
+            STDIN_FILENO, KeyDecoder(std::move(description.keys), utf8),
             [shown] { shown->drawPending(); });
         backends.display = std::move(display);
     } else {

@@ -13,7 +13,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/key_name.h"
 #include "terminal/terminal.h"
-#include "terminal/terminal_key_strings.h"
+#include "terminal/terminal_description.h"
 #include "terminal/terminal_keyboard.h"
 
 using namespace kelvora;
@@ -43,9 +43,9 @@ int main() {
     }
     Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
     terminal.enterRawMode();
-    TerminalKeyboard keyboard(STDIN_FILENO,
-                              KeyDecoder(terminalKeyStrings(STDOUT_FILENO), localeUsesUtf8()), {},
-                              [](std::string_view bytes) { show("bytes " + hexBytes(bytes)); });
+    TerminalKeyboard keyboard(
+        STDIN_FILENO, KeyDecoder(readTerminalDescription(STDOUT_FILENO).keys, localeUsesUtf8()), {},
+        [](std::string_view bytes) { show("bytes " + hexBytes(bytes)); });
     show("Press keys to see what kelvora makes of them; Ctrl+C ends.");
     while (std::optional<Key> key = keyboard.nextKey()) {
         show("    " + keyName(*key));

@@ -23,8 +23,8 @@ std::int64_t nowMs() {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8)
-    : terminal_(inputFd, outputFd), renderer_(utf8) {
+TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colour)
+    : terminal_(inputFd, outputFd), renderer_(utf8, colour) {
     terminal_.enterRawMode();
     // Default colours, cursor home, erase the display (ED 2): the program starts on a clear
     // terminal even before its first frame.

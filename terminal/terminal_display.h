@@ -16,8 +16,9 @@ namespace kelvora {
 /// not shown yet it tells from the screen's version.
 class TerminalDisplay : public Display {
   public:
-    /// Takes the terminal on `inputFd` / `outputFd` into raw mode and clears it.
-    TerminalDisplay(int inputFd, int outputFd, bool utf8);
+    /// Takes the terminal on `inputFd` / `outputFd` into raw mode and clears it. `utf8` and
+    /// `colour` as the renderer takes them.
+    TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colour = true);
     /// Restores the terminal's modes when finish() has not.
     ~TerminalDisplay() override;
 

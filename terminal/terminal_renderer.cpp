@@ -13,6 +13,11 @@ namespace {
 // yellow, blue, magenta, cyan, white): red and blue swap places, and so do cyan and brown.
 constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Green, cyan, brown and light grey: the backgrounds on which dark text is still readable.
+bool lightBackground(int background) {
+    return background == 2 || background == 3 || background == 6 || background == 7;
+}
+
 void appendNumber(std::string& out, int n) {
     if (n >= 10)
         appendNumber(out, n / 10);
@@ -63,11 +68,20 @@ void TerminalRenderer::setAttribute(std::uint8_t attribute, std::string& out) {
         return;
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
-    // SGR: reset, foreground (30-37, bright 90-97), background (40-47), blink (5).
-    out += "\x1b[0;";
-    appendNumber(out, (foreground < 8 ? 30 : 90) + ansiColour[foreground & 7]);
-    out += ';';
-    appendNumber(out, 40 + ansiColour[background]);
+    // SGR: reset, then foreground (30-37, bright 90-97) and background (40-47), or without colour
+    // bold (1) and reverse video (7); blink (5).
+    out += "\x1b[0";
+    if (colour_) {
+        out += ';';
+        appendNumber(out, (foreground < 8 ? 30 : 90) + ansiColour[foreground & 7]);
+        out += ';';
+        appendNumber(out, 40 + ansiColour[background]);
+    } else {
+        if (foreground >= 8)
+            out += ";1";
+        if (lightBackground(background))
+            out += ";7";
+    }
     if (attribute & 0x80)
         out += ";5";
     out += 'm';

@@ -26,8 +26,9 @@ struct TerminalFrame {
 /// top-left, clipped to the terminal's size.
 class TerminalRenderer {
   public:
-    /// `utf8`: glyphs as UTF-8, else as ASCII stand-ins.
-    explicit TerminalRenderer(bool utf8) : utf8_(utf8) {}
+    /// `utf8`: glyphs as UTF-8, else as ASCII stand-ins. Without `colour` no colour code is sent:
+    /// a bright foreground shows as bold and a light background as reverse video.
+    explicit TerminalRenderer(bool utf8, bool colour = true) : utf8_(utf8), colour_(colour) {}
 
     /// The terminal's size; cells beyond it are not drawn.
     void setSize(int rows, int columns);
@@ -43,6 +44,7 @@ class TerminalRenderer {
     void placeCursor(const TerminalFrame& frame, std::string& out);
 
     bool utf8_;
+    bool colour_;
     int rows_ = Screen::rows;
     int columns_ = Screen::columns;
     bool valid_ = false;  ///< `shown_` is what the terminal shows

@@ -53,6 +53,29 @@ TEST(TerminalRenderer, MapsColoursToAnsi) {
     }
 }
 
+// Without colour codes every text stays readable: bright foregrounds bold, the light backgrounds
+// (green, cyan, brown, grey) in reverse video, blink kept.
+TEST(TerminalRenderer, WithoutColourBoldAndReverse) {
+    struct Case {
+        std::uint8_t attribute;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x07, "\x1b[0m"},   {0x0F, "\x1b[0;1m"},   {0x08, "\x1b[0;1m"},   {0x1F, "\x1b[0;1m"},
+        {0x71, "\x1b[0;7m"}, {0x2A, "\x1b[0;1;7m"}, {0x30, "\x1b[0;7m"},   {0x6E, "\x1b[0;1;7m"},
+        {0x47, "\x1b[0m"},   {0x57, "\x1b[0m"},     {0x8C, "\x1b[0;1;5m"}, {0xF0, "\x1b[0;7;5m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.attribute));
+        TerminalRenderer renderer(true, false);
+        TerminalFrame frame;
+        frame.cells.fill(Cell{' ', 0x00});
+        render(renderer, frame);
+        frame.at(5, 5) = Cell{'A', c.attribute};
+        EXPECT_EQ(render(renderer, frame), std::string("\x1b[5;5H") + c.sgr + "A\x1b[1;1H");
+    }
+}
+
 TEST(TerminalRenderer, CursorShapeAndPlace) {
     TerminalRenderer renderer(true);
     TerminalFrame frame;

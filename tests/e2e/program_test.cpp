@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -330,6 +331,72 @@ TEST_P(ShellAfterTheEnd, PrintsBelowTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Heights, ShellAfterTheEnd, testing::Values(25, 30),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "Rows";
+                         });
+
+// The parameters of every SGR sequence in `bytes` that set a colour (30-49, 90-107).
+std::vector<std::string> colourCodes(const std::string& bytes) {
+    std::vector<std::string> codes;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || bytes[end] != 'm')
+            continue;
+        const std::string parameters = bytes.substr(at + 2, end - at - 2);
+        for (std::size_t from = 0; from <= parameters.size();) {
+            const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+            const int value = to > from ? std::stoi(parameters.substr(from, to - from)) : 0;
+            if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107))
+                codes.push_back(parameters);
+            from = to + 1;
+        }
+    }
+    return codes;
+}
+
+// With a terminal description of fewer than 8 colours, or with NO_COLOR, no colour code is sent:
+// bright text shows bold and text on a light background in reverse video, so all stays readable.
+class WithoutColour : public ProgramTest, public testing::WithParamInterface<bool> {
+  protected:
+    /// Compiles a terminal description like xterm's but with two colours; the environment that
+    /// selects it.
+    std::vector<std::string> twoColourTerminal() {
+        const fs::path source = tools_ / "two-colours.ti";
+        std::ofstream(source) << "kelvora-two-colours|xterm with two colours,\n"
+                                 "\tcolors#2, pairs#1, use=xterm-256color,\n";
+        const std::string compile =
+            "tic -x -o '" + (tools_ / "terminfo").string() + "' '" + source.string() + "'";
+        EXPECT_EQ(std::system(compile.c_str()), 0) << compile;
+        return {"TERMINFO=" + (tools_ / "terminfo").string(), "TERM=kelvora-two-colours"};
+    }
+};
+
+TEST_P(WithoutColour, BoldAndReverseInsteadOfColourCodes) {
+    addList("dir.lst");
+    const bool description = GetParam();
+    auto session =
+        start({program}, 25, 80, "C.UTF-8",
+              description ? twoColourTerminal() : std::vector<std::string>{"NO_COLOR=1"});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->settle(std::chrono::milliseconds(100));
+
+    EXPECT_EQ(colourCodes(session->transcript()), std::vector<std::string>{});
+    using Emphasis = EmulatedTerminal::Emphasis;
+    const EmulatedTerminal& screen = session->screen();
+    EXPECT_EQ(screen.emphasis(4, 35), (Emphasis{true, false})) << "bright cyan title";
+    EXPECT_EQ(screen.emphasis(10, 2), (Emphasis{false, false})) << "grey prompt";
+    EXPECT_EQ(session->text(23, 14, 7), "dir.lst");
+    EXPECT_EQ(screen.emphasis(23, 14), (Emphasis{false, true})) << "blue on grey message";
+    EXPECT_EQ(screen.colours(23, 14), (Colours{-1, -1, false}));
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, WithoutColour, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TwoColourDescription" : "NoColorVariable";
                          });
 
 // TERM unset, empty or "dumb" cannot show the screen: one line on standard error says so and how
