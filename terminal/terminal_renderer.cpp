@@ -43,8 +43,31 @@ TerminalFrame TerminalFrame::of(const Screen& screen) {
 }
 
 void TerminalRenderer::setSize(int rows, int columns) {
-    rows_ = std::clamp(rows, 1, Screen::rows);
-    columns_ = std::clamp(columns, 1, Screen::columns);
+    rows = std::max(rows, 1);
+    columns = std::max(columns, 1);
+    if (rows != terminalRows_ || columns != terminalColumns_)
+        invalidate();
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
+    rows_ = std::min(rows, Screen::rows);
+    columns_ = std::min(columns, Screen::columns);
+    // The notice takes the terminal's last row, which may be one of the screen's.
+    if (tooSmall() && rows <= Screen::rows)
+        rows_ = rows - 1;
+}
+
+void TerminalRenderer::drawSizeNotice(std::string& out) {
+    std::string text = "kelvora needs 80 x 25 - this terminal is ";
+    appendNumber(text, terminalColumns_);
+    text += " x ";
+    appendNumber(text, terminalRows_);
+    text.resize(static_cast<std::size_t>(terminalColumns_), ' ');
+    moveTo(terminalRows_, 1, out);
+    out += "\x1b[0;7m";  // reverse video
+    out += text;
+    attribute_ = -1;
+    // The last column written leaves the cursor waiting to wrap: its place is unknown.
+    column_ = 0;
 }
 
 void TerminalRenderer::invalidate() {
@@ -90,7 +113,7 @@ void TerminalRenderer::setAttribute(std::uint8_t attribute, std::string& out) {
 
 void TerminalRenderer::placeCursor(const TerminalFrame& frame, std::string& out) {
     // Column 81 (row full) shows on column 80.
-    moveTo(std::min(frame.cursorRow, rows_),
+    moveTo(std::min(frame.cursorRow, std::max(rows_, 1)),
            std::min({frame.cursorColumn, Screen::columns, columns_}), out);
 }
 
@@ -104,6 +127,8 @@ void TerminalRenderer::render(const TerminalFrame& frame, int beeps, std::string
         row_ = 1;
         column_ = 1;
         cursorVisible_ = false;
+        if (tooSmall())
+            drawSizeNotice(out);
     }
     for (int row = 1; row <= rows_; ++row) {
         const Cell* next = &frame.at(row, 1);

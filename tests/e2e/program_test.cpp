@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,23 +209,35 @@ TEST_F(ProgramTest, AsciiStandInsWhenTheLocaleIsNotUtf8) {
     EXPECT_EQ(session->screen().colours(3, 33), (Colours{9, 0, false}));
 }
 
+// A terminal smaller than 80 x 25 shows what fits and, on its last row in reverse video, the size
+// it needs; once the terminal is large enough the notice goes and the whole screen shows.
 TEST_F(ProgramTest, SmallTerminalShowsWhatFitsAndGrowingRedraws) {
     addList("dir.lst");
     auto session = start({program}, 20, 60);
-    ASSERT_TRUE(session->waitUntil([&] { return session->text(10, 53, 8) == "(C/R for"; }))
-        << session->screen().text();
+    const std::string notice = "kelvora needs 80 x 25 - this terminal is 60 x 20";
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->text(10, 53, 8) == "(C/R for" && session->text(20, 1, 48) == notice;
+    })) << session->screen().text();
     session->settle(std::chrono::milliseconds(100));
     // Clipped, not wrapped: the rows below the prompt and the title stay blank.
     EXPECT_EQ(session->text(4, 33, 11), "║ KELVORA ║");
     EXPECT_EQ(session->text(10, 2, 50), "Name of the Directory list file without .LST ext -");
-    for (int row : {1, 2, 6, 9, 11, 12, 13, 20})
+    for (int row : {1, 2, 6, 9, 11, 12, 13, 19})
         EXPECT_EQ(session->screen().rowText(row), std::string(60, ' ')) << "row " << row;
+    EXPECT_EQ(session->screen().rowText(20), notice + std::string(12, ' '));
+    for (int column = 1; column <= 60; ++column)
+        EXPECT_TRUE(session->screen().emphasis(20, column).reverse) << "column " << column;
 
     session->resize(25, 80);
     ASSERT_TRUE(session->waitUntil([&] {
         return session->text(10, 53, 14) == prompt &&
                session->text(8, 16, 49) == std::string(49, '_');
     })) << session->screen().text();
+    EXPECT_EQ(session->screen().text().find("kelvora needs"), std::string::npos)
+        << session->screen().text();
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column)
+            EXPECT_FALSE(session->screen().emphasis(row, column).reverse) << row << "," << column;
     typeAndSee(*session, "abc", "abc");
 }
 
@@ -474,22 +487,13 @@ TEST_F(ProgramTest, KeysTypedDuringACommandAnswerTheNextQuestion) {
     EXPECT_EQ(readFile(directory_ / "dir-lst.old"), readFile(examples));
 }
 
-// The pid of the program the shell started.
+// The pid of the program the shell started (its only child while the program runs).
 pid_t childOf(pid_t parent) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string stat = readFile(entry.path() / "stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        int ppid = 0;
-        char state = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
-            return static_cast<pid_t>(std::stoi(name));
-    }
-    return -1;
+    const std::string id = std::to_string(parent);
+    std::istringstream children(readFile("/proc/" + id + "/task/" + id + "/children"));
+    pid_t child = -1;
+    children >> child;
+    return child;
 }
 
 class ModesAfterSignal : public ProgramTest, public testing::WithParamInterface<int> {};

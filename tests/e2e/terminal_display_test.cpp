@@ -121,8 +121,9 @@ TEST(TerminalDisplay, ResizeRedrawsWhatFits) {
     raise(SIGWINCH);  // the pseudo-terminal signals its own foreground group, not this test
     display.drawPending();
     pty.pump();
-    for (int row = 1; row <= 10; ++row)
+    for (int row = 1; row <= 9; ++row)
         EXPECT_EQ(pty.terminal().rowText(row), std::string(30, static_cast<char>('A' + row - 1)));
+    EXPECT_EQ(pty.terminal().rowText(10), "kelvora needs 80 x 25 - this t");
     pty.resize(25, 80);
     raise(SIGWINCH);
     display.drawPending();
