@@ -36,7 +36,6 @@ class Terminal {
     /// Rows and columns as the terminal reports them (80 x 25 when it does not).
     Size size() const;
 
-    int inputFd() const { return inputFd_; }
     int outputFd() const { return outputFd_; }
 
   private:
