@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -6,6 +9,7 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "console/input_line.h"
+#include "core/write_all.h"
 #include "files/channel_table.h"
 #include "shell/command_shell.h"
 #include "terminal/console_backends.h"
@@ -27,6 +31,10 @@ std::vector<std::string> copyEnvironment() {
 
 // The program takes no arguments; any given are ignored.
 int main() {
+    if (const std::optional<std::string> refusal = terminalRefusal()) {
+        writeAllOrGiveUp(STDERR_FILENO, *refusal + "\n");
+        return 1;
+    }
     // A file-size limit must show as a full disk on the write, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
 

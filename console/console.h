@@ -11,8 +11,9 @@
 namespace kelvora {
 
 /// The screen, keyboard and display together: the console the stages talk to. Every change goes to
-/// the screen model and then tells the display, which redraws lazily. As a print destination it
-/// writes at the cursor.
+/// the screen model; the console's own operations then give the display a chance to draw, which it
+/// takes lazily. Changes written to the screen directly show at the next frame or flush. As a print
+/// destination it writes at the cursor.
 class Console : public PrintDestination {
   public:
     Console(Display& display, Keyboard& keyboard) : display_(display), keyboard_(keyboard) {}
@@ -20,7 +21,6 @@ class Console : public PrintDestination {
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
     Keyboard& keyboard() { return keyboard_; }
-    Display& display() { return display_; }
 
     void clearScreen();
     void clearWindow();
@@ -34,12 +34,13 @@ class Console : public PrintDestination {
     void writeBytes(std::string_view bytes) override;
     void writeLineEnd() override;
 
-    /// Lets the display draw the latest changes (coalesced).
-    void changed() { display_.changed(screen_); }
     /// Brings the display up to date at once.
     void flush() { display_.flush(screen_); }
 
   private:
+    /// Lets the display draw the latest changes (coalesced).
+    void changed() { display_.changed(screen_); }
+
     Screen screen_;
     Display& display_;
     Keyboard& keyboard_;

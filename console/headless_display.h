@@ -13,8 +13,6 @@ class HeadlessDisplay : public Display {
 
     void changed(const Screen&) override {}
     void flush(const Screen&) override {}
-    void suspend(const Screen&) override {}
-    void resume(const Screen&) override {}
     void finish(const Screen& screen) override;
 
   private:

@@ -38,14 +38,12 @@ class HideCursorOnExit {
 /// Lets the user type one answer at the cursor; returns it when Enter is pressed.
 std::string editAnswer(Console& console) {
     AnswerEditor editor(console.screen());
-    console.changed();
     for (;;) {
         console.flush();
         const Key key = console.keyboard().readKey();
         const AnswerEditor::Outcome outcome = editor.feed(key);
         if (outcome == AnswerEditor::Outcome::Break)
             endOnBreak(console, editor);
-        console.changed();
         if (outcome == AnswerEditor::Outcome::Entered)
             return editor.text();
     }

@@ -42,21 +42,6 @@ class BreakSignalsIgnored {
     struct sigaction quit_ {};
 };
 
-/// The terminal is the command's while it runs.
-class TerminalLent {
-  public:
-    explicit TerminalLent(Console& console) : console_(console) {
-        console_.flush();
-        console_.display().suspend(console_.screen());
-    }
-    ~TerminalLent() { console_.display().resume(console_.screen()); }
-    TerminalLent(const TerminalLent&) = delete;
-    TerminalLent& operator=(const TerminalLent&) = delete;
-
-  private:
-    Console& console_;
-};
-
 class Pipe {
   public:
     Pipe() {
@@ -165,10 +150,12 @@ void CommandShell::runCommand(std::string_view text) {
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // The terminal stays in the program's modes: the command reads nothing from it, and keys typed
+    // meanwhile wait for the next answer.
+    console_.flush();
     int error = 0;
     {
         Pipe pipe;
-        TerminalLent lent(console_);
         BreakSignalsIgnored ignored;
         pid_t pid = 0;
         error = startChild(path, argv, envp, pipe.writeEnd(), pid);
@@ -185,7 +172,7 @@ void CommandShell::runCommand(std::string_view text) {
     Screen& screen = console_.screen();
     if (screen.cursorRow() > screen.windowBottom())
         console_.writeLineEnd();
-    console_.changed();
+    console_.flush();
 }
 
 }  // namespace kelvora

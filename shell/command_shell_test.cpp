@@ -53,8 +53,6 @@ TEST_F(CommandShellTest, HandsOverFlagTextAndEnvironment) {
     ASSERT_EQ(longest.size(), 124u);
     run({"COMSPEC=" + comspec, "KELVORA_MARK=passed"}, longest);
     EXPECT_EQ(readFile("args.txt"), comspec + "|/C|" + longest + "|passed|");
-    EXPECT_EQ(display.suspends, 1);
-    EXPECT_EQ(display.resumes, 1);
     EXPECT_GE(display.flushes, 1);
 }
 
@@ -66,7 +64,7 @@ TEST_F(CommandShellTest, TooLongATextRaises5AndRunsNothing) {
     EXPECT_EQ(codeOfRun({"COMSPEC=" + comspec}, std::string(125, 'x')),
               ErrorCode::IllegalFunctionCall);
     EXPECT_FALSE(fs::exists("ran"));
-    EXPECT_EQ(display.suspends, 0);
+    EXPECT_EQ(display.flushes, 0);
 }
 
 TEST_F(CommandShellTest, InterpreterThatCannotStartRaises5) {
@@ -81,7 +79,6 @@ TEST_F(CommandShellTest, InterpreterThatCannotStartRaises5) {
         EXPECT_EQ(codeOfRun({"COMSPEC=" + comspec}, "sort < a >b"), ErrorCode::IllegalFunctionCall)
             << comspec;
     }
-    EXPECT_EQ(display.suspends, display.resumes) << "the terminal is taken back after a failure";
     EXPECT_FALSE(fs::exists("ran"));
 }
 

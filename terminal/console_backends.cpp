@@ -6,12 +6,13 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "console/byte_keyboard.h"
 #include "console/headless_display.h"
 #include "terminal/signal_handlers.h"
+#include "terminal/terminal_description.h"
 #include "terminal/terminal_display.h"
-#include "terminal/terminal_key_strings.h"
 #include "terminal/terminal_keyboard.h"
 
 namespace kelvora {
@@ -27,17 +28,58 @@ bool localeUsesUtf8() {
     return utf8;
 }
 
+namespace {
+
+bool onTerminal() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+/// What is wrong with TERM for drawing the screen; nothing when it names a terminal.
+std::optional<std::string_view> termFault() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr)
+        return "TERM is not set";
+    if (*term == '\0')
+        return "TERM is empty";
+    if (std::string_view(term) == "dumb")
+        return "TERM is dumb";
+    return std::nullopt;
+}
+
+/// Colour codes are sent unless the description gives fewer than 8 colours or NO_COLOR is set
+/// (to anything but the empty string). A terminal without a description gets them.
+bool showsColour(const TerminalDescription& description) {
+    const char* noColour = std::getenv("NO_COLOR");
+    if (noColour != nullptr && *noColour != '\0')
+        return false;
+    return description.colours.value_or(8) >= 8;
+}
+
+}  // namespace
+
+std::optional<std::string> terminalRefusal() {
+    const std::optional<std::string_view> fault = termFault();
+    if (!fault || !onTerminal())
+        return std::nullopt;
+    return "kelvora: " + std::string(*fault) +
+           ": kelvora needs a terminal that can place the cursor, such as TERM=xterm-256color; "
+           "without one, run it with its input and output redirected (kelvora < keys.txt > "
+           "screen.txt)";
+}
+
 ConsoleBackends openConsoleBackends() {
     const bool utf8 = localeUsesUtf8();
-    const char* term = std::getenv("TERM");
-    const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term != nullptr &&
-                          *term != '\0' && std::string_view(term) != "dumb";
+    const bool terminal = onTerminal() && !termFault();
     ignoreBrokenPipe();
     ConsoleBackends backends;
     if (terminal) {
-        auto display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO, utf8);
+        TerminalDescription description = readTerminalDescription(STDOUT_FILENO);
+        auto display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO, utf8,
+                                                         showsColour(description));
+        TerminalDisplay* shown = display.get();
         backends.keyboard = std::make_unique<TerminalKeyboard>(
-            *display, KeyDecoder(terminalKeyStrings(STDOUT_FILENO), utf8));
+            STDIN_FILENO, KeyDecoder(std::move(description.keys), utf8),
+            [shown] { shown->drawPending(); });
         backends.display = std::move(display);
     } else {
         backends.display = std::make_unique<HeadlessDisplay>(STDOUT_FILENO, utf8);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -13,11 +15,16 @@ struct ConsoleBackends {
     std::unique_ptr<Keyboard> keyboard;
 };
 
-/// Terminal display and key decoder when standard input and output are terminals (TERM not
-/// "dumb"); otherwise the headless display (final screen as 25 lines of text on standard output
-/// at finish) and the byte keyboard on standard input. SIGPIPE is ignored either way. The keyboard
-/// must go before the display.
+/// Terminal display and key decoder when standard input and output are terminals and TERM names
+/// one (set, not empty, not "dumb"); otherwise the headless display (final screen as 25 lines of
+/// text on standard output at finish) and the byte keyboard on standard input. SIGPIPE is ignored
+/// either way. The terminal keyboard lets the display draw before each key wait.
 ConsoleBackends openConsoleBackends();
+
+/// When standard input and output are a terminal that TERM does not describe well enough to show
+/// the screen (unset, empty or "dumb"): the line that says what the program needs and how to run
+/// it without a terminal. Nothing otherwise; the program checks this before it touches anything.
+std::optional<std::string> terminalRefusal();
 
 /// The user's locale (LC_ALL, LC_CTYPE, LANG) encodes characters as UTF-8.
 bool localeUsesUtf8();

@@ -23,8 +23,12 @@ volatile std::sig_atomic_t redrawRequested = 0;
 termios rawModes{};
 volatile std::sig_atomic_t rawActive = 0;
 
-constexpr std::array fatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                     SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, the real-time ones aside, except SIGKILL,
+// which cannot be caught, and SIGPIPE and SIGXFSZ, which the program ignores so that the write
+// fails instead (a reader gone away; a file-size limit, which shows as a full disk).
+constexpr std::array endingSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
 
 void restoreAndRaise(int signal) {
     if (armed) {
@@ -73,7 +77,9 @@ void installTerminalSignalHandlers(int fd, const termios& modes, int outputFd,
     sigemptyset(&action.sa_mask);
     action.sa_handler = restoreAndRaise;
     action.sa_flags = SA_RESETHAND;
-    for (int signal : fatalSignals)
+    for (int signal : endingSignals)
+        sigaction(signal, &action, nullptr);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         sigaction(signal, &action, nullptr);
 
     struct sigaction resize {};

@@ -6,9 +6,10 @@
 
 namespace kelvora {
 
-/// Puts the terminal back on every way out that is not the program's own end: SIGTERM, SIGHUP,
-/// SIGINT and SIGQUIT from outside, and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and
-/// SIGILL. Each restores `modes` on `fd`, writes `leave` to `outputFd` and then ends the process by
+/// Puts the terminal back on every way out that is not the program's own end: each signal whose
+/// default action ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, the crash
+/// signals, the real-time signals, ...; SIGKILL cannot be caught, and SIGPIPE and SIGXFSZ are
+/// ignored) restores `modes` on `fd`, writes `leave` to `outputFd` and then ends the process by
 /// the same signal. SIGTSTP from outside restores the same way, stops, and takes the terminal back
 /// when continued. SIGWINCH only sets a flag. `leave` must outlive the handlers (a string
 /// literal).

@@ -25,15 +25,17 @@ class Terminal {
     /// arrives as a key), no translation of output.
     void enterRawMode();
     /// What hands the screen back to the shell: default colours (SGR 0), the terminal's default
-    /// cursor shape (DECSCUSR 0) and a visible cursor (DECTCEM).
-    static constexpr std::string_view leaveSequence = "\x1b[0m\x1b[0 q\x1b[?25h";
+    /// cursor shape (DECSCUSR 0), the cursor on a fresh line below the screen's 25 rows (to row
+    /// 25, or the last row of a smaller terminal, then CR LF, which scrolls one row when that row
+    /// is the terminal's last) and visible (DECTCEM). The shell's prompt then starts under the
+    /// last screen.
+    static constexpr std::string_view leaveSequence = "\x1b[0m\x1b[0 q\x1b[25;1H\r\n\x1b[?25h";
 
     /// Puts the original modes back.
     void restoreModes();
     /// Rows and columns as the terminal reports them (80 x 25 when it does not).
     Size size() const;
 
-    int inputFd() const { return inputFd_; }
     int outputFd() const { return outputFd_; }
 
   private:

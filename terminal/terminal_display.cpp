@@ -23,8 +23,8 @@ std::int64_t nowMs() {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8)
-    : terminal_(inputFd, outputFd), renderer_(utf8) {
+TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colour)
+    : terminal_(inputFd, outputFd), renderer_(utf8, colour) {
     terminal_.enterRawMode();
     // Default colours, cursor home, erase the display (ED 2): the program starts on a clear
     // terminal even before its first frame.
@@ -58,56 +58,45 @@ bool TerminalDisplay::applyRedrawRequest() {
     return true;
 }
 
-void TerminalDisplay::draw(const Screen& screen) {
+void TerminalDisplay::drawIfDue(const Screen& screen) {
     latest_ = &screen;
-    applyRedrawRequest();
+    const bool redraw = applyRedrawRequest();
+    if (redraw || &screen != drawnScreen_ || screen.version() != drawnVersion_)
+        draw(screen);
+}
+
+void TerminalDisplay::draw(const Screen& screen) {
     // A burst of refused keys sounds a few beeps per frame, not one for each key.
     const std::uint64_t beeps = screen.beepCount() - beepsSounded_;
     beepsSounded_ = screen.beepCount();
     renderer_.render(TerminalFrame::of(screen), static_cast<int>(std::min<std::uint64_t>(beeps, 8)),
                      buffer_);
     send();
-    pending_ = false;
+    drawnScreen_ = &screen;
+    drawnVersion_ = screen.version();
     lastFrame_ = nowMs();
 }
 
 void TerminalDisplay::changed(const Screen& screen) {
     latest_ = &screen;
     if (nowMs() - lastFrame_ >= frameInterval.count())
-        draw(screen);
-    else
-        pending_ = true;
+        drawIfDue(screen);
 }
 
 void TerminalDisplay::flush(const Screen& screen) {
-    draw(screen);
+    drawIfDue(screen);
 }
 
 void TerminalDisplay::drawPending() {
-    if (latest_ && (applyRedrawRequest() || pending_))
-        draw(*latest_);
-}
-
-void TerminalDisplay::suspend(const Screen& screen) {
-    draw(screen);
-    const TerminalFrame frame = TerminalFrame::of(screen);
-    renderer_.release(frame, buffer_);
-    send();
-    terminal_.restoreModes();
-}
-
-void TerminalDisplay::resume(const Screen& screen) {
-    terminal_.enterRawMode();
-    // The terminal may show what a command wrote past the screen model: draw everything anew.
-    renderer_.invalidate();
-    draw(screen);
+    if (latest_)
+        drawIfDue(*latest_);
 }
 
 void TerminalDisplay::finish(const Screen& screen) {
     if (finished_)
         return;
-    draw(screen);
-    renderer_.release(TerminalFrame::of(screen), buffer_);
+    drawIfDue(screen);
+    buffer_ += Terminal::leaveSequence;
     send();
     terminal_.restoreModes();
     finished_ = true;

@@ -8,58 +8,63 @@
 #include <cerrno>
 #include <utility>
 
-#include "terminal/terminal_display.h"
-
 namespace kelvora {
 
-TerminalKeyboard::TerminalKeyboard(TerminalDisplay& display, KeyDecoder decoder)
-    : display_(display), decoder_(std::move(decoder)) {}
+TerminalKeyboard::TerminalKeyboard(int fd, KeyDecoder decoder, WakeUp wakeUp, BytesRead bytesRead)
+    : fd_(fd),
+      decoder_(std::move(decoder)),
+      wakeUp_(std::move(wakeUp)),
+      bytesRead_(std::move(bytesRead)) {}
 
-bool TerminalKeyboard::readMore(int timeoutMs) {
-    pollfd p{display_.inputFd(), POLLIN, 0};
+TerminalKeyboard::Wait TerminalKeyboard::readMore(int timeoutMs) {
+    pollfd p{fd_, POLLIN, 0};
     const int ready = poll(&p, 1, timeoutMs);
     if (ready < 0) {
-        if (errno != EINTR) {
-            ended_ = true;
-            return false;
-        }
+        if (errno != EINTR)
+            return Wait::Gone;
         // A signal (a resize, most likely): redraw, then wait again.
-        display_.drawPending();
-        return true;
+        if (wakeUp_)
+            wakeUp_();
+        return Wait::Bytes;
     }
     if (ready == 0)
-        return false;
+        return Wait::TimedOut;
     std::array<char, 256> bytes;
-    const ssize_t n = read(p.fd, bytes.data(), bytes.size());
+    const ssize_t n = read(fd_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
-        return true;
-    if (n <= 0) {
-        ended_ = true;
-        return false;
-    }
-    decoder_.feed({bytes.data(), static_cast<std::size_t>(n)});
-    return true;
+        return Wait::Bytes;
+    if (n <= 0)
+        return Wait::Gone;
+    const std::string_view read(bytes.data(), static_cast<std::size_t>(n));
+    if (bytesRead_)
+        bytesRead_(read);
+    decoder_.feed(read);
+    return Wait::Bytes;
 }
 
 std::optional<Key> TerminalKeyboard::nextKey() {
-    while (!ended_) {
+    for (;;) {
         if (auto key = decoder_.next())
-            return *key;
+            return key;
+        Wait wait = Wait::Bytes;
         if (decoder_.hasPending()) {
-            if (!readMore(static_cast<int>(escapeTimeout.count()))) {
+            wait = readMore(static_cast<int>(escapeTimeout.count()));
+            if (wait == Wait::TimedOut) {
                 if (auto key = decoder_.nextAfterTimeout())
-                    return *key;
+                    return key;
             }
-            continue;
+        } else {
+            if (wakeUp_)
+                wakeUp_();
+            wait = readMore(-1);
         }
-        display_.drawPending();
-        readMore(-1);
+        if (wait == Wait::Gone)
+            return std::nullopt;
     }
-    return std::nullopt;
 }
 
 void TerminalKeyboard::discardPending() {
-    tcflush(display_.inputFd(), TCIFLUSH);
+    tcflush(fd_, TCIFLUSH);
     decoder_.clear();
 }
 

@@ -1,21 +1,29 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 #include "console/keyboard.h"
 #include "terminal/key_decoder.h"
 
 namespace kelvora {
 
-class TerminalDisplay;
-
-/// Keys from the terminal: reads its bytes and decodes them. Before it waits for a byte it lets
-/// the display draw what is still due, so the user always sees the screen they answer.
+/// Keys from the terminal: reads its bytes and decodes them, telling a lone Esc from the start of
+/// a sequence by the escape timeout.
 class TerminalKeyboard : public Keyboard {
   public:
-    TerminalKeyboard(TerminalDisplay& display, KeyDecoder decoder);
+    /// Runs before each wait for a byte and after a signal has cut a wait short: the display draws
+    /// what is still due there, so the user always sees the screen they answer.
+    using WakeUp = std::function<void()>;
+    /// Sees the bytes as they are read, before they are decoded.
+    using BytesRead = std::function<void(std::string_view)>;
 
-    /// No key once the terminal has gone (end of input).
+    /// Reads from the terminal on `fd`, which stays owned by the caller.
+    TerminalKeyboard(int fd, KeyDecoder decoder, WakeUp wakeUp = {}, BytesRead bytesRead = {});
+
+    /// The next key; nothing once the terminal has gone (end of input).
     std::optional<Key> nextKey() override;
     void discardPending() override;
 
@@ -23,13 +31,15 @@ class TerminalKeyboard : public Keyboard {
     static constexpr std::chrono::milliseconds escapeTimeout{50};
 
   private:
-    /// Waits up to `timeout` (forever when negative) for bytes and feeds them to the decoder;
-    /// false when none came in time or the terminal has gone.
-    bool readMore(int timeoutMs);
+    enum class Wait { Bytes, TimedOut, Gone };
 
-    TerminalDisplay& display_;
+    /// Waits up to `timeoutMs` (forever when negative) for bytes and feeds them to the decoder.
+    Wait readMore(int timeoutMs);
+
+    int fd_;
     KeyDecoder decoder_;
-    bool ended_ = false;  ///< the terminal has gone: no key will come
+    WakeUp wakeUp_;
+    BytesRead bytesRead_;
 };
 
 }  // namespace kelvora

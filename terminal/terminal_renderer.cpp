@@ -13,6 +13,11 @@ namespace {
 // yellow, blue, magenta, cyan, white): red and blue swap places, and so do cyan and brown.
 constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Green, cyan, brown and light grey: the backgrounds on which dark text is still readable.
+bool lightBackground(int background) {
+    return background == 2 || background == 3 || background == 6 || background == 7;
+}
+
 void appendNumber(std::string& out, int n) {
     if (n >= 10)
         appendNumber(out, n / 10);
@@ -38,8 +43,31 @@ TerminalFrame TerminalFrame::of(const Screen& screen) {
 }
 
 void TerminalRenderer::setSize(int rows, int columns) {
-    rows_ = std::clamp(rows, 1, Screen::rows);
-    columns_ = std::clamp(columns, 1, Screen::columns);
+    rows = std::max(rows, 1);
+    columns = std::max(columns, 1);
+    if (rows != terminalRows_ || columns != terminalColumns_)
+        invalidate();
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
+    rows_ = std::min(rows, Screen::rows);
+    columns_ = std::min(columns, Screen::columns);
+    // The notice takes the terminal's last row, which may be one of the screen's.
+    if (tooSmall() && rows <= Screen::rows)
+        rows_ = rows - 1;
+}
+
+void TerminalRenderer::drawSizeNotice(std::string& out) {
+    std::string text = "kelvora needs 80 x 25 - this terminal is ";
+    appendNumber(text, terminalColumns_);
+    text += " x ";
+    appendNumber(text, terminalRows_);
+    text.resize(static_cast<std::size_t>(terminalColumns_), ' ');
+    moveTo(terminalRows_, 1, out);
+    out += "\x1b[0;7m";  // reverse video
+    out += text;
+    attribute_ = -1;
+    // The last column written leaves the cursor waiting to wrap: its place is unknown.
+    column_ = 0;
 }
 
 void TerminalRenderer::invalidate() {
@@ -63,11 +91,20 @@ void TerminalRenderer::setAttribute(std::uint8_t attribute, std::string& out) {
         return;
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
-    // SGR: reset, foreground (30-37, bright 90-97), background (40-47), blink (5).
-    out += "\x1b[0;";
-    appendNumber(out, (foreground < 8 ? 30 : 90) + ansiColour[foreground & 7]);
-    out += ';';
-    appendNumber(out, 40 + ansiColour[background]);
+    // SGR: reset, then foreground (30-37, bright 90-97) and background (40-47), or without colour
+    // bold (1) and reverse video (7); blink (5).
+    out += "\x1b[0";
+    if (colour_) {
+        out += ';';
+        appendNumber(out, (foreground < 8 ? 30 : 90) + ansiColour[foreground & 7]);
+        out += ';';
+        appendNumber(out, 40 + ansiColour[background]);
+    } else {
+        if (foreground >= 8)
+            out += ";1";
+        if (lightBackground(background))
+            out += ";7";
+    }
     if (attribute & 0x80)
         out += ";5";
     out += 'm';
@@ -75,9 +112,8 @@ void TerminalRenderer::setAttribute(std::uint8_t attribute, std::string& out) {
 }
 
 void TerminalRenderer::placeCursor(const TerminalFrame& frame, std::string& out) {
-    // Column 81 (row full) shows on column 80. The cursor stands there even when hidden, so that a
-    // signal that ends the program leaves it where the last output left it.
-    moveTo(std::min(frame.cursorRow, rows_),
+    // Column 81 (row full) shows on column 80.
+    moveTo(std::min(frame.cursorRow, std::max(rows_, 1)),
            std::min({frame.cursorColumn, Screen::columns, columns_}), out);
 }
 
@@ -91,6 +127,8 @@ void TerminalRenderer::render(const TerminalFrame& frame, int beeps, std::string
         row_ = 1;
         column_ = 1;
         cursorVisible_ = false;
+        if (tooSmall())
+            drawSizeNotice(out);
     }
     for (int row = 1; row <= rows_; ++row) {
         const Cell* next = &frame.at(row, 1);
@@ -141,18 +179,6 @@ void TerminalRenderer::render(const TerminalFrame& frame, int beeps, std::string
     shown_.cursorShape = frame.cursorShape;
     valid_ = true;
     out.append(static_cast<std::size_t>(std::max(beeps, 0)), '\a');
-}
-
-void TerminalRenderer::release(const TerminalFrame& frame, std::string& out) {
-    // Default colours (SGR 0) and the terminal's default cursor shape (DECSCUSR 0); the cursor is
-    // shown (DECTCEM) once it stands at the frame's cursor.
-    out += "\x1b[0m\x1b[0 q";
-    attribute_ = -1;
-    cursorStyle_ = 0;
-    row_ = 0;
-    placeCursor(frame, out);
-    out += "\x1b[?25h";
-    cursorVisible_ = true;
 }
 
 }  // namespace kelvora

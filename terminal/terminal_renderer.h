@@ -23,30 +23,37 @@ struct TerminalFrame {
 
 /// Turns frames into the escape sequences that bring a terminal from what it shows to the next
 /// frame. Keeps a copy of what the terminal shows, so only changed cells are sent. Draws at the
-/// top-left, clipped to the terminal's size.
+/// top-left, clipped to the terminal's size; a terminal smaller than the screen shows on its last
+/// row, in reverse video, "kelvora needs 80 x 25 - this terminal is W x H".
 class TerminalRenderer {
   public:
-    /// `utf8`: glyphs as UTF-8, else as ASCII stand-ins.
-    explicit TerminalRenderer(bool utf8) : utf8_(utf8) {}
+    /// `utf8`: glyphs as UTF-8, else as ASCII stand-ins. Without `colour` no colour code is sent:
+    /// a bright foreground shows as bold and a light background as reverse video.
+    explicit TerminalRenderer(bool utf8, bool colour = true) : utf8_(utf8), colour_(colour) {}
 
-    /// The terminal's size; cells beyond it are not drawn.
+    /// The terminal's size; cells beyond it are not drawn. A new size redraws everything.
     void setSize(int rows, int columns);
     /// The terminal shows something unknown: the next frame clears it and draws every cell.
     void invalidate();
     /// Appends to `out` what brings the terminal to `frame`, the cursor last, then `beeps` BELs.
     /// Appends nothing when the terminal shows the frame already.
     void render(const TerminalFrame& frame, int beeps, std::string& out);
-    /// Appends what leaves the terminal to the shell or to a command: default colours, the
-    /// terminal's default cursor shape, visible at the frame's cursor.
-    void release(const TerminalFrame& frame, std::string& out);
 
   private:
     void moveTo(int row, int column, std::string& out);
     void setAttribute(std::uint8_t attribute, std::string& out);
     void placeCursor(const TerminalFrame& frame, std::string& out);
+    bool tooSmall() const {
+        return terminalRows_ < Screen::rows || terminalColumns_ < Screen::columns;
+    }
+    /// The notice of the size needed, across the terminal's last row.
+    void drawSizeNotice(std::string& out);
 
     bool utf8_;
-    int rows_ = Screen::rows;
+    bool colour_;
+    int terminalRows_ = Screen::rows;
+    int terminalColumns_ = Screen::columns;
+    int rows_ = Screen::rows;  ///< the screen's rows that are drawn
     int columns_ = Screen::columns;
     bool valid_ = false;  ///< `shown_` is what the terminal shows
     TerminalFrame shown_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace kelvora {
 
@@ -53,6 +54,29 @@ TEST(TerminalRenderer, MapsColoursToAnsi) {
     }
 }
 
+// Without colour codes every text stays readable: bright foregrounds bold, the light backgrounds
+// (green, cyan, brown, grey) in reverse video, blink kept.
+TEST(TerminalRenderer, WithoutColourBoldAndReverse) {
+    struct Case {
+        std::uint8_t attribute;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x07, "\x1b[0m"},   {0x0F, "\x1b[0;1m"},   {0x08, "\x1b[0;1m"},   {0x1F, "\x1b[0;1m"},
+        {0x71, "\x1b[0;7m"}, {0x2A, "\x1b[0;1;7m"}, {0x30, "\x1b[0;7m"},   {0x6E, "\x1b[0;1;7m"},
+        {0x47, "\x1b[0m"},   {0x57, "\x1b[0m"},     {0x8C, "\x1b[0;1;5m"}, {0xF0, "\x1b[0;7;5m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.attribute));
+        TerminalRenderer renderer(true, false);
+        TerminalFrame frame;
+        frame.cells.fill(Cell{' ', 0x00});
+        render(renderer, frame);
+        frame.at(5, 5) = Cell{'A', c.attribute};
+        EXPECT_EQ(render(renderer, frame), std::string("\x1b[5;5H") + c.sgr + "A\x1b[1;1H");
+    }
+}
+
 TEST(TerminalRenderer, CursorShapeAndPlace) {
     TerminalRenderer renderer(true);
     TerminalFrame frame;
@@ -91,20 +115,47 @@ TEST(TerminalRenderer, StandInsWithoutUtf8) {
     EXPECT_EQ(render(renderer, frame), "\x1b[3;33H\x1b[0;94;40m+= \x1b[1;1H");
 }
 
+// A smaller terminal shows the rows and columns that fit above its last row, which holds the
+// notice of the size needed.
 TEST(TerminalRenderer, ClipsToASmallTerminal) {
     TerminalRenderer renderer(true);
-    renderer.setSize(10, 40);
+    renderer.setSize(10, 60);
     TerminalFrame frame;
-    frame.at(5, 41) = Cell{'a', 7};
-    frame.at(11, 1) = Cell{'b', 7};
+    frame.at(5, 61) = Cell{'#', 7};
+    frame.at(10, 1) = Cell{'@', 7};
     frame.cursorRow = 20;
-    frame.cursorColumn = 60;
+    frame.cursorColumn = 70;
     const std::string out = render(renderer, frame);
-    EXPECT_EQ(out.find('a'), std::string::npos);
-    EXPECT_EQ(out.find('b'), std::string::npos);
-    EXPECT_TRUE(out.ends_with("\x1b[10;40H"));
-    frame.at(5, 41) = Cell{'c', 7};
+    EXPECT_EQ(out.find('#'), std::string::npos);
+    EXPECT_EQ(out.find('@'), std::string::npos);
+    const std::string notice = "kelvora needs 80 x 25 - this terminal is 60 x 10";
+    EXPECT_NE(out.find("\x1b[10;1H\x1b[0;7m" + notice + std::string(12, ' ')), std::string::npos)
+        << out;
+    EXPECT_TRUE(out.ends_with("\x1b[9;60H"));
+    frame.at(5, 61) = Cell{'%', 7};
+    frame.at(10, 1) = Cell{'&', 7};
     EXPECT_EQ(render(renderer, frame), "");
+}
+
+TEST(TerminalRenderer, NoticeGoesWhenTheTerminalIsLargeEnough) {
+    TerminalRenderer renderer(true);
+    TerminalFrame frame;
+    for (const auto& [rows, columns, notice] : {std::tuple{25, 80, false},
+                                                {24, 80, true},
+                                                {25, 79, true},
+                                                {30, 132, false},
+                                                {30, 79, true},
+                                                {25, 80, false}}) {
+        SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+        renderer.setSize(rows, columns);
+        const std::string out = render(renderer, frame);
+        EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "a new size redraws everything";
+        EXPECT_EQ(out.find("kelvora needs 80 x 25") != std::string::npos, notice);
+    }
+    // Narrower than the notice: it is cut at the last column.
+    renderer.setSize(5, 30);
+    EXPECT_NE(render(renderer, frame).find("\x1b[5;1H\x1b[0;7mkelvora needs 80 x 25 - this t\x1b"),
+              std::string::npos);
 }
 
 }  // namespace

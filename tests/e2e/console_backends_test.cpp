@@ -1,4 +1,5 @@
-// Which display and keyboard the program gets for the standard input and output it starts with.
+// Which display and keyboard the program gets for the standard input and output it starts with,
+// and when it refuses to start.
 #include "terminal/console_backends.h"
 
 #include <fcntl.h>
@@ -20,7 +21,7 @@ namespace kelvora {
 
 namespace {
 
-enum class Chosen { Terminal = 10, Headless = 11, Mixed = 12 };
+enum class Chosen { Terminal = 10, Headless = 11, Mixed = 12, Refused = 13 };
 
 struct BackendCase {
     const char* name;
@@ -37,7 +38,7 @@ void PrintTo(const BackendCase& c, std::ostream* os) {
 class BackendChoice : public testing::TestWithParam<BackendCase> {};
 
 // Runs in a child, whose standard input and output can be replaced; the exit status says which
-// backends were chosen.
+// backends were chosen, or that the program would refuse to start, as it checks first.
 TEST_P(BackendChoice, FollowsTheStandardStreams) {
     const BackendCase& c = GetParam();
     int master = -1;
@@ -55,6 +56,8 @@ TEST_P(BackendChoice, FollowsTheStandardStreams) {
             setenv("TERM", c.term, 1);
         else
             unsetenv("TERM");
+        if (terminalRefusal())
+            _exit(static_cast<int>(Chosen::Refused));
         ConsoleBackends backends = openConsoleBackends();
         struct sigaction pipeAction {};
         sigaction(SIGPIPE, nullptr, &pipeAction);
@@ -82,10 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, BackendChoice,
     testing::Values(BackendCase{"bothTerminals", true, true, "xterm-256color", Chosen::Terminal},
                     BackendCase{"unknownTerm", true, true, "no-such-terminal", Chosen::Terminal},
-                    BackendCase{"dumbTerm", true, true, "dumb", Chosen::Headless},
-                    BackendCase{"noTerm", true, true, nullptr, Chosen::Headless},
+                    BackendCase{"dumbTerm", true, true, "dumb", Chosen::Refused},
+                    BackendCase{"emptyTerm", true, true, "", Chosen::Refused},
+                    BackendCase{"noTerm", true, true, nullptr, Chosen::Refused},
                     BackendCase{"inputRedirected", false, true, "xterm", Chosen::Headless},
-                    BackendCase{"outputRedirected", true, false, "xterm", Chosen::Headless}),
+                    BackendCase{"outputRedirected", true, false, "xterm", Chosen::Headless},
+                    BackendCase{"dumbTermInputRedirected", false, true, "dumb", Chosen::Headless},
+                    BackendCase{"noTermOutputRedirected", true, false, nullptr, Chosen::Headless}),
     [](const testing::TestParamInfo<BackendCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -100,6 +100,12 @@ EmulatedTerminal::Colours EmulatedTerminal::colours(int row, int column) const {
     return {toScreenColour(cell.fg, true), toScreenColour(cell.bg, false), cell.attrs.blink != 0};
 }
 
+EmulatedTerminal::Emphasis EmulatedTerminal::emphasis(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return {cell.attrs.bold != 0, cell.attrs.reverse != 0};
+}
+
 std::string EmulatedTerminal::rowText(int row) const {
     std::string text;
     for (int column = 1; column <= columns_; ++column)

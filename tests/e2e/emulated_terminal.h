@@ -21,6 +21,13 @@ class EmulatedTerminal {
         friend bool operator==(const Colours&, const Colours&) = default;
     };
 
+    /// How a cell is set off when there is no colour.
+    struct Emphasis {
+        bool bold;
+        bool reverse;
+        friend bool operator==(const Emphasis&, const Emphasis&) = default;
+    };
+
     EmulatedTerminal(int rows, int columns);
     ~EmulatedTerminal();
     EmulatedTerminal(const EmulatedTerminal&) = delete;
@@ -32,6 +39,7 @@ class EmulatedTerminal {
     /// The code point shown at a cell (rows and columns from 1); a blank for an empty cell.
     char32_t glyph(int row, int column) const;
     Colours colours(int row, int column) const;
+    Emphasis emphasis(int row, int column) const;
     /// The row's glyphs as UTF-8, all columns.
     std::string rowText(int row) const;
     /// The whole screen, rows joined by newlines (for failure messages).

@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,27 +50,65 @@ class ProgramTest : public testing::Test {
         std::string pattern = (fs::temp_directory_path() / "kelvora-e2e-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         directory_ = pattern;
+        pattern = (fs::temp_directory_path() / "kelvora-e2e-tools-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        tools_ = pattern;
     }
-    void TearDown() override { fs::remove_all(directory_); }
+    void TearDown() override {
+        fs::remove_all(directory_);
+        fs::remove_all(tools_);
+    }
 
     void addList(const std::string& name) { fs::copy_file(examples, directory_ / name); }
 
+    /// A shell script outside the run's folder.
+    std::string script(const std::string& name, const std::string& body) {
+        const fs::path path = tools_ / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        fs::permissions(path, fs::perms(0755));
+        return path.string();
+    }
+
+    /// `overrides` (NAME=VALUE) replace the entries of the same name in the test's environment.
     std::unique_ptr<TerminalSession> start(std::vector<std::string> argv = {program}, int rows = 25,
-                                           int columns = 80,
-                                           const std::string& locale = "C.UTF-8") {
+                                           int columns = 80, const std::string& locale = "C.UTF-8",
+                                           const std::vector<std::string>& overrides = {}) {
+        std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=" + locale,
+                                                "LC_ALL=" + locale, "COMSPEC=" + interpreter};
+        for (const std::string& entry : overrides) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
+            environment.push_back(entry);
+        }
         return std::make_unique<TerminalSession>(TerminalSession::Options{
             std::move(argv),
             directory_.string(),
-            {"TERM=xterm-256color", "LANG=" + locale, "LC_ALL=" + locale, "COMSPEC=" + interpreter},
+            std::move(environment),
             rows,
             columns,
         });
     }
 
-    /// Starts the program under a shell that prints the terminal's modes before and after it.
+    /// Starts the program under a shell that saves the terminal's modes before and after it and
+    /// its exit status in the tools folder (and lets it leave no core file). The shell's own word
+    /// on a signal ("Terminated") goes there too, so the terminal shows only what the program left.
     std::unique_ptr<TerminalSession> startBetweenModeReports() {
-        return start({"/bin/sh", "-c", "stty -g; \"$0\"; stty -g", program});
+        return start({"/bin/sh", "-c",
+                      "ulimit -c 0; stty -g > \"$1/before\"; "
+                      "{ \"$0\"; echo $? > \"$1/status\"; } 2> \"$1/messages\"; "
+                      "stty -g > \"$1/after\"",
+                      program, tools_.string()});
     }
+
+    /// The terminal's modes after the program are those before it.
+    void expectModesRestored() {
+        const std::string before = readFile(tools_ / "before");
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(readFile(tools_ / "after"), before);
+    }
+
+    /// The program's exit status as the shell saw it: 128 + the signal when one ended it.
+    int programStatus() { return std::stoi(readFile(tools_ / "status")); }
 
     /// Waits for the name prompt with the answer column still empty.
     static void waitForNamePrompt(TerminalSession& session) {
@@ -95,17 +135,8 @@ class ProgramTest : public testing::Test {
     }
 
     fs::path directory_;
+    fs::path tools_;
 };
-
-// The terminal modes the shell printed before and after the program.
-std::vector<std::string> modeReports(const std::string& transcript) {
-    static const std::regex report("[0-9a-f]+(:[0-9a-f]+){20,}");
-    std::vector<std::string> reports;
-    for (auto it = std::sregex_iterator(transcript.begin(), transcript.end(), report);
-         it != std::sregex_iterator(); ++it)
-        reports.push_back(it->str());
-    return reports;
-}
 
 struct ExpectedCell {
     char32_t glyph = U' ';
@@ -178,23 +209,35 @@ TEST_F(ProgramTest, AsciiStandInsWhenTheLocaleIsNotUtf8) {
     EXPECT_EQ(session->screen().colours(3, 33), (Colours{9, 0, false}));
 }
 
+// A terminal smaller than 80 x 25 shows what fits and, on its last row in reverse video, the size
+// it needs; once the terminal is large enough the notice goes and the whole screen shows.
 TEST_F(ProgramTest, SmallTerminalShowsWhatFitsAndGrowingRedraws) {
     addList("dir.lst");
     auto session = start({program}, 20, 60);
-    ASSERT_TRUE(session->waitUntil([&] { return session->text(10, 53, 8) == "(C/R for"; }))
-        << session->screen().text();
+    const std::string notice = "kelvora needs 80 x 25 - this terminal is 60 x 20";
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->text(10, 53, 8) == "(C/R for" && session->text(20, 1, 48) == notice;
+    })) << session->screen().text();
     session->settle(std::chrono::milliseconds(100));
     // Clipped, not wrapped: the rows below the prompt and the title stay blank.
     EXPECT_EQ(session->text(4, 33, 11), "║ KELVORA ║");
     EXPECT_EQ(session->text(10, 2, 50), "Name of the Directory list file without .LST ext -");
-    for (int row : {1, 2, 6, 9, 11, 12, 13, 20})
+    for (int row : {1, 2, 6, 9, 11, 12, 13, 19})
         EXPECT_EQ(session->screen().rowText(row), std::string(60, ' ')) << "row " << row;
+    EXPECT_EQ(session->screen().rowText(20), notice + std::string(12, ' '));
+    for (int column = 1; column <= 60; ++column)
+        EXPECT_TRUE(session->screen().emphasis(20, column).reverse) << "column " << column;
 
     session->resize(25, 80);
     ASSERT_TRUE(session->waitUntil([&] {
         return session->text(10, 53, 14) == prompt &&
                session->text(8, 16, 49) == std::string(49, '_');
     })) << session->screen().text();
+    EXPECT_EQ(session->screen().text().find("kelvora needs"), std::string::npos)
+        << session->screen().text();
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column)
+            EXPECT_FALSE(session->screen().emphasis(row, column).reverse) << row << "," << column;
     typeAndSee(*session, "abc", "abc");
 }
 
@@ -237,10 +280,11 @@ TEST_F(ProgramTest, CtrlCAtThePromptEndsWithBreak) {
     pressKeysUntilExit(*session);
     ASSERT_TRUE(WIFEXITED(session->status()));
     EXPECT_EQ(WEXITSTATUS(session->status()), 0);
-    // The last screen stays, the cursor where the last output left it.
-    EXPECT_EQ(session->text(4, 35, 7), "KELVORA");
+    // The last screen stays, scrolled up one row: the cursor waits on a fresh line below it.
+    EXPECT_EQ(session->text(3, 35, 7), "KELVORA");
+    EXPECT_EQ(session->text(10, 1, 31), "Hit any key to return to system");
     EXPECT_TRUE(session->screen().cursorVisible());
-    EXPECT_EQ(session->screen().cursorRow(), 12);
+    EXPECT_EQ(session->screen().cursorRow(), 25);
     EXPECT_EQ(session->screen().cursorColumn(), 1);
 }
 
@@ -251,9 +295,8 @@ TEST_F(ProgramTest, ModesRestoredAfterBreak) {
     session->type(keys::ctrlC);
     ASSERT_TRUE(session->waitForText("Hit any key to return to system"));
     pressKeysUntilExit(*session);
-    const std::vector<std::string> reports = modeReports(session->transcript());
-    ASSERT_EQ(reports.size(), 2u) << session->transcript();
-    EXPECT_EQ(reports[0], reports[1]);
+    expectModesRestored();
+    EXPECT_EQ(programStatus(), 0);
 }
 
 TEST_F(ProgramTest, ModesRestoredAfterANormalEnd) {
@@ -266,27 +309,191 @@ TEST_F(ProgramTest, ModesRestoredAfterANormalEnd) {
     session->type("n" + keys::enter);
     ASSERT_TRUE(session->waitForExit()) << session->screen().text();
     EXPECT_EQ(WEXITSTATUS(session->status()), 0);
-    const std::vector<std::string> reports = modeReports(session->transcript());
-    ASSERT_EQ(reports.size(), 2u) << session->transcript();
-    EXPECT_EQ(reports[0], reports[1]);
+    expectModesRestored();
+    EXPECT_EQ(programStatus(), 0);
 }
 
-// The pid of the program the shell started.
-pid_t childOf(pid_t parent) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
+// After the end, what the shell prints starts on a fresh line below the program's 25 rows, which
+// stay as they were: in place on a taller terminal, scrolled up one row on an 80 x 25 one.
+class ShellAfterTheEnd : public ProgramTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ShellAfterTheEnd, PrintsBelowTheScreen) {
+    const int rows = GetParam();
+    addList("dir.lst");
+    auto session = start({"/bin/sh", "-c", "\"$0\"; printf shell-line", program}, rows, 80);
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    const std::string question = "Do you want to print A new Directory (DIR) file? ";
+    ASSERT_TRUE(session->waitForText(question)) << session->screen().text();
+    session->type("n");
+    ASSERT_TRUE(session->waitUntil([&] { return session->text(12, 17, 50) == question + "n"; }))
+        << session->screen().text();
+    std::vector<std::string> last;
+    for (int row = 1; row <= 25; ++row)
+        last.push_back(session->screen().rowText(row));
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+
+    const int scrolled = rows == 25 ? 1 : 0;
+    for (int row = 1 + scrolled; row <= 25; ++row)
+        EXPECT_EQ(session->screen().rowText(row - scrolled), last[row - 1]) << "row " << row;
+    EXPECT_EQ(session->screen().rowText(26 - scrolled), "shell-line" + std::string(70, ' '))
+        << session->screen().text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ShellAfterTheEnd, testing::Values(25, 30),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Rows";
+                         });
+
+// The parameters of every SGR sequence in `bytes` that set a colour (30-49, 90-107).
+std::vector<std::string> colourCodes(const std::string& bytes) {
+    std::vector<std::string> codes;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || bytes[end] != 'm')
             continue;
-        const std::string stat = readFile(entry.path() / "stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        int ppid = 0;
-        char state = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
-            return static_cast<pid_t>(std::stoi(name));
+        const std::string parameters = bytes.substr(at + 2, end - at - 2);
+        for (std::size_t from = 0; from <= parameters.size();) {
+            const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+            const int value = to > from ? std::stoi(parameters.substr(from, to - from)) : 0;
+            if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107))
+                codes.push_back(parameters);
+            from = to + 1;
+        }
     }
-    return -1;
+    return codes;
+}
+
+// With a terminal description of fewer than 8 colours, or with NO_COLOR, no colour code is sent:
+// bright text shows bold and text on a light background in reverse video, so all stays readable.
+class WithoutColour : public ProgramTest, public testing::WithParamInterface<bool> {
+  protected:
+    /// Compiles a terminal description like xterm's but with two colours; the environment that
+    /// selects it.
+    std::vector<std::string> twoColourTerminal() {
+        const fs::path source = tools_ / "two-colours.ti";
+        std::ofstream(source) << "kelvora-two-colours|xterm with two colours,\n"
+                                 "\tcolors#2, pairs#1, use=xterm-256color,\n";
+        const std::string compile =
+            "tic -x -o '" + (tools_ / "terminfo").string() + "' '" + source.string() + "'";
+        EXPECT_EQ(std::system(compile.c_str()), 0) << compile;
+        return {"TERMINFO=" + (tools_ / "terminfo").string(), "TERM=kelvora-two-colours"};
+    }
+};
+
+TEST_P(WithoutColour, BoldAndReverseInsteadOfColourCodes) {
+    addList("dir.lst");
+    const bool description = GetParam();
+    auto session =
+        start({program}, 25, 80, "C.UTF-8",
+              description ? twoColourTerminal() : std::vector<std::string>{"NO_COLOR=1"});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->settle(std::chrono::milliseconds(100));
+
+    EXPECT_EQ(colourCodes(session->transcript()), std::vector<std::string>{});
+    using Emphasis = EmulatedTerminal::Emphasis;
+    const EmulatedTerminal& screen = session->screen();
+    EXPECT_EQ(screen.emphasis(4, 35), (Emphasis{true, false})) << "bright cyan title";
+    EXPECT_EQ(screen.emphasis(10, 2), (Emphasis{false, false})) << "grey prompt";
+    EXPECT_EQ(session->text(23, 14, 7), "dir.lst");
+    EXPECT_EQ(screen.emphasis(23, 14), (Emphasis{false, true})) << "blue on grey message";
+    EXPECT_EQ(screen.colours(23, 14), (Colours{-1, -1, false}));
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, WithoutColour, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TwoColourDescription" : "NoColorVariable";
+                         });
+
+// TERM unset, empty or "dumb" cannot show the screen: one line on standard error says so and how
+// to run without a terminal, and the program ends with status 1 before it draws or touches a file.
+struct UnusableTerm {
+    const char* name;
+    std::vector<std::string> envArguments;  ///< how env sets TERM for the program
+    const char* fault;
+};
+
+void PrintTo(const UnusableTerm& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TermRefusal : public ProgramTest, public testing::WithParamInterface<UnusableTerm> {};
+
+TEST_P(TermRefusal, EndsWithAMessageBeforeTouchingAnything) {
+    addList("dir.lst");
+    std::vector<std::string> argv = {"/usr/bin/env"};
+    argv.insert(argv.end(), GetParam().envArguments.begin(), GetParam().envArguments.end());
+    argv.insert(argv.end(), {"/bin/sh", "-c", "\"$0\" 2> \"$1/stderr\"; echo $? > \"$1/status\"",
+                             program, tools_.string()});
+    auto session = start(argv);
+    ASSERT_TRUE(session->waitForExit());
+    EXPECT_EQ(programStatus(), 1);
+    const std::string message = readFile(tools_ / "stderr");
+    EXPECT_TRUE(message.starts_with("kelvora: " + std::string(GetParam().fault) + ": ")) << message;
+    EXPECT_NE(message.find("TERM=xterm-256color"), std::string::npos) << message;
+    EXPECT_NE(message.find("input and output redirected"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(message.ends_with("\n")) << message;
+    EXPECT_EQ(session->transcript(), "") << "something was drawn";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(directory_))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"dir.lst"});
+    EXPECT_EQ(readFile(directory_ / "dir.lst"), readFile(examples));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TermRefusal,
+                         testing::Values(UnusableTerm{"Unset", {"-u", "TERM"}, "TERM is not set"},
+                                         UnusableTerm{"Empty", {"TERM="}, "TERM is empty"},
+                                         UnusableTerm{"Dumb", {"TERM=dumb"}, "TERM is dumb"}),
+                         [](const testing::TestParamInfo<UnusableTerm>& info) {
+                             return info.param.name;
+                         });
+
+// The command interpreter reads nothing from the terminal, so the terminal stays the program's
+// while a command runs: keys typed then are not echoed, Enter stays Enter, and they answer the
+// next question.
+TEST_F(ProgramTest, KeysTypedDuringACommandAnswerTheNextQuestion) {
+    addList("dir.lst");
+    const fs::path started = tools_ / "started";
+    // Only the first command (the backup's copy) is slow.
+    const std::string slowInterpreter =
+        script("slow-command", "if [ ! -e '" + started.string() + "' ]; then\n    : > '" +
+                                   started.string() + "'\n    sleep 2\nfi\nexec '" + interpreter +
+                                   "' \"$@\"\n");
+    auto session = start({program}, 25, 80, "C.UTF-8", {"COMSPEC=" + slowInterpreter});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitUntil([&] { return fs::exists(started); }))
+        << session->screen().text();
+    session->settle(std::chrono::milliseconds(100));
+    const std::string duringCommand = session->screen().text();
+    session->type("n" + keys::enter);
+    session->settle(std::chrono::milliseconds(300));
+    EXPECT_EQ(session->screen().text(), duringCommand) << "keys typed during the command showed";
+    ASSERT_TRUE(session->waitForExit(std::chrono::seconds(20))) << session->screen().text();
+    ASSERT_TRUE(WIFEXITED(session->status()));
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+    // Row 12 of the screen, which has scrolled up one row for the shell's prompt.
+    EXPECT_EQ(session->text(11, 17, 50), "Do you want to print A new Directory (DIR) file? n")
+        << session->screen().text();
+    EXPECT_EQ(readFile(directory_ / "dir-lst.old"), readFile(examples));
+}
+
+// The pid of the program the shell started (its only child while the program runs).
+pid_t childOf(pid_t parent) {
+    const std::string id = std::to_string(parent);
+    std::istringstream children(readFile("/proc/" + id + "/task/" + id + "/children"));
+    pid_t child = -1;
+    children >> child;
+    return child;
 }
 
 class ModesAfterSignal : public ProgramTest, public testing::WithParamInterface<int> {};
@@ -299,17 +506,30 @@ TEST_P(ModesAfterSignal, AreRestored) {
     ASSERT_GT(child, 0);
     kill(child, GetParam());
     ASSERT_TRUE(session->waitForExit());
-    const std::vector<std::string> reports = modeReports(session->transcript());
-    ASSERT_EQ(reports.size(), 2u) << session->transcript();
-    EXPECT_EQ(reports[0], reports[1]);
-    // Nothing more drawn: the title stays as it was.
-    EXPECT_EQ(session->text(4, 35, 7), "KELVORA");
+    expectModesRestored();
+    EXPECT_EQ(programStatus(), 128 + GetParam());
+    // Nothing more drawn: the title stays, scrolled up one row for the shell's prompt.
+    EXPECT_EQ(session->text(3, 35, 7), "KELVORA");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(sigabbrev_np(info.param));
-                         });
+// Every signal whose default action ends the process ("Term" and "Core" in signal(7)), but
+// SIGKILL, which cannot be caught, and SIGPIPE and SIGXFSZ, which the program ignores.
+std::vector<int> endingSignals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+    return signals;
+}
+
+std::string signalName(const testing::TestParamInfo<int>& info) {
+    if (info.param >= SIGRTMIN)
+        return "RTMIN_" + std::to_string(info.param - SIGRTMIN);
+    return sigabbrev_np(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::ValuesIn(endingSignals()), signalName);
 
 }  // namespace
 

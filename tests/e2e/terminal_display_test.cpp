@@ -7,11 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 #include "core/failure.h"
 #include "terminal/key_decoder.h"
+#include "terminal/terminal.h"
 #include "terminal/terminal_keyboard.h"
 #include "tests/e2e/pty_pair.h"
 
@@ -62,12 +65,16 @@ TEST(TerminalDisplay, RawWhileRunningAndRestoredAtFinish) {
         EXPECT_TRUE(sameModes(modesOf(pty.slave()), original));
     }
     pty.pump();
-    expectRow(pty.terminal(), 3, std::string(32, ' ') + "\u2554\u2550\u2550\u2557");
-    EXPECT_EQ(pty.terminal().colours(3, 33), (EmulatedTerminal::Colours{9, 0, false}));
-    // The cursor shows where the last output left it, for the shell's prompt.
+    // The shell's prompt starts on a fresh line below the screen, which has scrolled up one row
+    // on this 25-row terminal.
+    expectRow(pty.terminal(), 2, std::string(32, ' ') + "\u2554\u2550\u2550\u2557");
+    EXPECT_EQ(pty.terminal().colours(2, 33), (EmulatedTerminal::Colours{9, 0, false}));
+    expectRow(pty.terminal(), 24, std::string(80, ' '));
     EXPECT_TRUE(pty.terminal().cursorVisible());
-    EXPECT_EQ(pty.terminal().cursorRow(), 10);
-    EXPECT_EQ(pty.terminal().cursorColumn(), 67);
+    EXPECT_EQ(pty.terminal().cursorRow(), 25);
+    EXPECT_EQ(pty.terminal().cursorColumn(), 1);
+    pty.terminal().write("$");
+    EXPECT_EQ(pty.terminal().colours(25, 1), (EmulatedTerminal::Colours{-1, -1, false}));
 }
 
 TEST(TerminalDisplay, DestroyedWithoutFinishStillRestores) {
@@ -80,43 +87,16 @@ TEST(TerminalDisplay, DestroyedWithoutFinishStillRestores) {
     EXPECT_TRUE(sameModes(modesOf(pty.slave()), original));
 }
 
-TEST(TerminalDisplay, SuspendHandsBackAndResumeRedraws) {
-    PtyPair pty;
-    const termios original = modesOf(pty.slave());
-    Screen screen = titleLikeScreen();
-    TerminalDisplay display(pty.slave(), pty.slave(), true);
-    display.flush(screen);
-    display.suspend(screen);
-    EXPECT_TRUE(sameModes(modesOf(pty.slave()), original));
-    pty.pump();
-    EXPECT_TRUE(pty.terminal().cursorVisible());
-    EXPECT_EQ(pty.terminal().cursorRow(), 10);
-    EXPECT_EQ(pty.terminal().cursorColumn(), 67);
-    // A command writes straight to the terminal.
-    const std::string noise = "\x1b[H\x1b[31mnoise\r\nmore noise";
-    ASSERT_EQ(write(pty.slave(), noise.data(), noise.size()), static_cast<ssize_t>(noise.size()));
-    display.resume(screen);
-    EXPECT_FALSE(sameModes(modesOf(pty.slave()), original));
-    pty.pump();
-    expectRow(pty.terminal(), 1, std::string(80, ' '));
-    expectRow(pty.terminal(), 2, std::string(80, ' '));
-    expectRow(pty.terminal(), 3, std::string(32, ' ') + "\u2554");
-    EXPECT_EQ(pty.terminal().colours(1, 1), (EmulatedTerminal::Colours{7, 0, false}));
-    EXPECT_FALSE(pty.terminal().cursorVisible());
-    display.finish(screen);
-}
-
+// The display is not told of the changes: it finds them from the screen's version.
 TEST(TerminalDisplay, ChangesAreShownByTheNextKeyWaitAndBeepsRing) {
     PtyPair pty;
     Screen screen = titleLikeScreen();
     TerminalDisplay display(pty.slave(), pty.slave(), true);
-    TerminalKeyboard keyboard(display, KeyDecoder());
-    for (char c : std::string("typed answer")) {
+    TerminalKeyboard keyboard(pty.slave(), KeyDecoder(), [&] { display.drawPending(); });
+    display.flush(screen);
+    for (char c : std::string("typed answer"))
         screen.writeChar(static_cast<std::uint8_t>(c));
-        display.changed(screen);
-    }
     screen.beep();
-    display.changed(screen);
     pty.type("k");
     EXPECT_EQ(keyboard.readKey(), Key::character('k'));
     pty.pump();
@@ -141,8 +121,9 @@ TEST(TerminalDisplay, ResizeRedrawsWhatFits) {
     raise(SIGWINCH);  // the pseudo-terminal signals its own foreground group, not this test
     display.drawPending();
     pty.pump();
-    for (int row = 1; row <= 10; ++row)
+    for (int row = 1; row <= 9; ++row)
         EXPECT_EQ(pty.terminal().rowText(row), std::string(30, static_cast<char>('A' + row - 1)));
+    EXPECT_EQ(pty.terminal().rowText(10), "kelvora needs 80 x 25 - this t");
     pty.resize(25, 80);
     raise(SIGWINCH);
     display.drawPending();
@@ -154,8 +135,11 @@ TEST(TerminalDisplay, ResizeRedrawsWhatFits) {
 
 TEST(TerminalKeyboard, DecodesTypedKeysAndTellsEscFromSequences) {
     PtyPair pty;
-    TerminalDisplay display(pty.slave(), pty.slave(), true);
-    TerminalKeyboard keyboard(display, KeyDecoder());
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.enterRawMode();
+    std::string seen;
+    TerminalKeyboard keyboard(pty.slave(), KeyDecoder(), {},
+                              [&](std::string_view bytes) { seen += bytes; });
     pty.type("a\x1b[1;5D\r\x03\xc3\xa9");
     const Key expected[] = {Key::character('a'), Key::named(Key::Kind::CtrlLeft),
                             Key::named(Key::Kind::Enter), Key::character(3), Key::character(130)};
@@ -166,12 +150,14 @@ TEST(TerminalKeyboard, DecodesTypedKeysAndTellsEscFromSequences) {
     pty.type("\x1b");
     pty.type("[D");
     EXPECT_EQ(keyboard.readKey(), Key::named(Key::Kind::Left));
+    EXPECT_EQ(seen, "a\x1b[1;5D\r\x03\xc3\xa9\x1b\x1b[D");
 }
 
 TEST(TerminalKeyboard, DiscardDropsTypedAheadKeys) {
     PtyPair pty;
-    TerminalDisplay display(pty.slave(), pty.slave(), true);
-    TerminalKeyboard keyboard(display, KeyDecoder());
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.enterRawMode();
+    TerminalKeyboard keyboard(pty.slave(), KeyDecoder());
     pty.type("xy\x1b[");
     EXPECT_EQ(keyboard.readKey(), Key::character('x'));
     keyboard.discardPending();
@@ -181,9 +167,11 @@ TEST(TerminalKeyboard, DiscardDropsTypedAheadKeys) {
 
 TEST(TerminalKeyboard, GoneTerminalIsEndOfInput) {
     PtyPair pty;
-    TerminalDisplay display(pty.slave(), pty.slave(), true);
-    TerminalKeyboard keyboard(display, KeyDecoder());
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.enterRawMode();
+    TerminalKeyboard keyboard(pty.slave(), KeyDecoder());
     pty.closeMaster();
+    EXPECT_EQ(keyboard.nextKey(), std::nullopt);
     try {
         keyboard.readKey();
         ADD_FAILURE() << "no failure raised";
@@ -202,7 +190,7 @@ TEST(TerminalDisplay, StopHandsTheTerminalBackAndContinueTakesIt) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         TerminalDisplay display(pty.slave(), pty.slave(), true);
-        TerminalKeyboard keyboard(display, KeyDecoder());
+        TerminalKeyboard keyboard(pty.slave(), KeyDecoder(), [&] { display.drawPending(); });
         Screen screen = titleLikeScreen();
         display.flush(screen);
         if (write(ready[1], "r", 1) != 1)
@@ -237,8 +225,9 @@ TEST(TerminalDisplay, StopHandsTheTerminalBackAndContinueTakesIt) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     pty.pump();
+    // Drawn anew, then scrolled up one row by the end.
     expectRow(pty.terminal(), 1, std::string(80, ' '));
-    expectRow(pty.terminal(), 3, std::string(32, ' ') + "\u2554");
+    expectRow(pty.terminal(), 2, std::string(32, ' ') + "\u2554");
 }
 
 // A signal that ends the program, from outside or from a crash, first puts the terminal back.

@@ -27,9 +27,17 @@ EmulatedTerminal::Colours expectedColours(std::uint8_t attribute) {
     return {attribute & 0x0F, (attribute >> 4) & 0x07, (attribute & 0x80) != 0};
 }
 
-// Compares every cell the terminal has room for, and the cursor.
+// A terminal smaller than the screen keeps its last row for the notice of the size needed.
+int screenRowsShown(const EmulatedTerminal& terminal) {
+    const bool small = terminal.rows() < Screen::rows || terminal.columns() < Screen::columns;
+    return std::min(terminal.rows() - (small && terminal.rows() <= Screen::rows ? 1 : 0),
+                    Screen::rows);
+}
+
+// Compares every cell the terminal has room for, the notice on a small terminal, and the cursor.
 void expectShows(const EmulatedTerminal& terminal, const TerminalFrame& frame, bool utf8) {
-    for (int row = 1; row <= std::min(terminal.rows(), Screen::rows); ++row) {
+    const int rows = screenRowsShown(terminal);
+    for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= std::min(terminal.columns(), Screen::columns); ++column) {
             const Cell& cell = frame.at(row, column);
             const char32_t glyph = utf8 ? codePoint(cp437Utf8(cell.character))
@@ -40,9 +48,18 @@ void expectShows(const EmulatedTerminal& terminal, const TerminalFrame& frame, b
                 << "row " << row << " column " << column << " attribute " << int(cell.attribute);
         }
     }
+    if (terminal.rows() < Screen::rows || terminal.columns() < Screen::columns) {
+        std::string notice = "kelvora needs 80 x 25 - this terminal is " +
+                             std::to_string(terminal.columns()) + " x " +
+                             std::to_string(terminal.rows());
+        notice.resize(static_cast<std::size_t>(terminal.columns()), ' ');
+        ASSERT_EQ(terminal.rowText(terminal.rows()), notice);
+        for (int column = 1; column <= terminal.columns(); ++column)
+            ASSERT_TRUE(terminal.emphasis(terminal.rows(), column).reverse) << "column " << column;
+    }
     const bool visible = frame.cursorShape != CursorShape::Hidden;
     EXPECT_EQ(terminal.cursorVisible(), visible);
-    EXPECT_EQ(terminal.cursorRow(), std::min(frame.cursorRow, terminal.rows()));
+    EXPECT_EQ(terminal.cursorRow(), std::min(frame.cursorRow, rows));
     EXPECT_EQ(terminal.cursorColumn(), std::min({frame.cursorColumn, 80, terminal.columns()}));
     if (visible) {
         EXPECT_EQ(terminal.cursorShape(), frame.cursorShape == CursorShape::Block ? 1 : 2);
@@ -120,24 +137,6 @@ TEST(RendererOnTerminal, RedrawsEverythingAfterInvalidate) {
     renderer.render(frame, 0, bytes);
     terminal.write(bytes);
     expectShows(terminal, frame, true);
-}
-
-TEST(RendererOnTerminal, ReleaseShowsTheCursorInDefaultColours) {
-    EmulatedTerminal terminal(25, 80);
-    TerminalRenderer renderer(true);
-    TerminalFrame frame;
-    frame.cursorRow = 14;
-    frame.cursorColumn = 81;
-    std::string bytes;
-    renderer.render(frame, 2, bytes);
-    renderer.release(frame, bytes);
-    terminal.write(bytes);
-    EXPECT_TRUE(terminal.cursorVisible());
-    EXPECT_EQ(terminal.cursorRow(), 14);
-    EXPECT_EQ(terminal.cursorColumn(), 80);
-    EXPECT_EQ(terminal.bells(), 2);
-    terminal.write("x");
-    EXPECT_EQ(terminal.colours(14, 80), (EmulatedTerminal::Colours{-1, -1, false}));
 }
 
 }  // namespace

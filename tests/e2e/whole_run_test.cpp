@@ -54,11 +54,15 @@ class WholeRun : public testing::Test {
     fs::path directory_;
 };
 
+// The terminal has a row more than the screen, so that the final screen stays where the program
+// drew it when the cursor goes below it at the end.
 TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
     TerminalSession session({{KELVORA_BINARY_DIR "/app/kelvora"},
                              directory_.string(),
                              {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                              "COMSPEC=" KELVORA_BINARY_DIR "/interpreter/kelvora-command"}});
+                              "COMSPEC=" KELVORA_BINARY_DIR "/interpreter/kelvora-command"},
+                             26,
+                             80});
     ASSERT_TRUE(session.waitForText("(C/R for dir)")) << session.screen().text();
     session.type("\r");
     ASSERT_TRUE(session.waitForText("Do you want to print A new Directory (DIR) file?"))
@@ -87,7 +91,7 @@ TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
     EXPECT_EQ(session.text(22, 1, 5), " 25  ");
     EXPECT_EQ(session.text(22, 36, 5), " 50  ");
     EXPECT_EQ(screen.colours(22, 2), (Colours{11, 0, false}));
-    EXPECT_EQ(screen.cursorRow(), 24);
+    EXPECT_EQ(screen.cursorRow(), 26);
     EXPECT_EQ(screen.cursorColumn(), 1);
 
     const std::string original = bytesOf(KELVORA_SOURCE_DIR "/examples/dir.lst");

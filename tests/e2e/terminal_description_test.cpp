@@ -1,5 +1,5 @@
-// The key strings read from the terminal description named by TERM.
-#include "terminal/terminal_key_strings.h"
+// What the terminal description named by TERM gives: key strings and colours.
+#include "terminal/terminal_description.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +38,12 @@ bool has(const std::vector<KeyString>& keys, const std::string& bytes, Key key) 
                        [&](const KeyString& k) { return k.bytes == bytes && k.key == key; });
 }
 
-TEST(TerminalKeyStrings, FromTheXtermDescription) {
+TEST(TerminalDescription, KeysAndColoursOfXterm) {
     PtyPair pty;
     TermVariable term("xterm-256color");
-    const std::vector<KeyString> keys = terminalKeyStrings(pty.slave());
+    const TerminalDescription description = readTerminalDescription(pty.slave());
+    EXPECT_EQ(description.colours, 256);
+    const std::vector<KeyString>& keys = description.keys;
     using Kind = Key::Kind;
     EXPECT_TRUE(has(keys, "\x1bOD", Key::named(Kind::Left)));
     EXPECT_TRUE(has(keys, "\x1bOH", Key::named(Kind::Home)));
@@ -54,10 +56,20 @@ TEST(TerminalKeyStrings, FromTheXtermDescription) {
     EXPECT_TRUE(has(keys, "\x1b[1;5F", Key::named(Kind::CtrlEnd)));
 }
 
-TEST(TerminalKeyStrings, NoneForAnUnknownTerminal) {
+TEST(TerminalDescription, NoColoursOfAVt100) {
+    PtyPair pty;
+    TermVariable term("vt100");
+    const TerminalDescription description = readTerminalDescription(pty.slave());
+    EXPECT_EQ(description.colours, 0);
+    EXPECT_TRUE(has(description.keys, "\x1bOD", Key::named(Key::Kind::Left)));
+}
+
+TEST(TerminalDescription, NothingForAnUnknownTerminal) {
     PtyPair pty;
     TermVariable term("no-such-terminal-here");
-    EXPECT_TRUE(terminalKeyStrings(pty.slave()).empty());
+    const TerminalDescription description = readTerminalDescription(pty.slave());
+    EXPECT_TRUE(description.keys.empty());
+    EXPECT_EQ(description.colours, std::nullopt);
 }
 
 }  // namespace

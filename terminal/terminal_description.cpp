@@ -1,17 +1,20 @@
-#include "terminal/terminal_key_strings.h"
+#include "terminal/terminal_description.h"
 
 #include <term.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace kelvora {
 
-std::vector<KeyString> terminalKeyStrings(int fd) {
-    std::vector<KeyString> keys;
+TerminalDescription readTerminalDescription(int fd) {
+    TerminalDescription description;
     int status = 0;
     // With a status pointer, a missing description is reported instead of ending the program.
     if (setupterm(nullptr, fd, &status) != 0)
-        return keys;
+        return description;
+    // tigetnum gives -1 for a number the terminal lacks.
+    description.colours = std::max(tigetnum("colors"), 0);
     using Kind = Key::Kind;
     const std::pair<const char*, Key> capabilities[] = {
         {"kcub1", Key::named(Kind::Left)},
@@ -48,10 +51,10 @@ std::vector<KeyString> terminalKeyStrings(int fd) {
         // tigetstr gives (char*)-1 for a name that is not a string capability, null for one the
         // terminal lacks.
         if (value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0')
-            keys.push_back({value, key});
+            description.keys.push_back({value, key});
     }
     del_curterm(cur_term);
-    return keys;
+    return description;
 }
 
 }  // namespace kelvora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "terminal/key_decoder.h"
+
+namespace kelvora {
+
+/// What the terminal description of $TERM says about the terminal.
+struct TerminalDescription {
+    /// The key strings it gives for the keys the answer editor knows.
+    std::vector<KeyString> keys;
+    /// How many colours it can show (0 when the description names none); nothing when there is no
+    /// description.
+    std::optional<int> colours;
+};
+
+/// Reads the description of the terminal on `fd`; an empty one when $TERM has none.
+TerminalDescription readTerminalDescription(int fd);
+
+}  // namespace kelvora
