@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "testing/built_programs.h"
 #include "tests/e2e/terminal_session.h"
 
 namespace kelvora {
@@ -9,9 +10,8 @@ namespace kelvora {
 namespace {
 
 TEST(KeyPrinter, NamesTheKeysTypedAndEndsOnCtrlC) {
-    TerminalSession session({{KELVORA_BINARY_DIR "/terminal/kelvora-keys"},
-                             "/tmp",
-                             {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}});
+    TerminalSession session(
+        {{keyPrinterPath()}, "/tmp", {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}});
     ASSERT_TRUE(session.waitForText("Ctrl+C ends")) << session.screen().text();
     session.type("\x1b[1;5D");
     ASSERT_TRUE(session.waitForText("Ctrl+Left")) << session.screen().text();

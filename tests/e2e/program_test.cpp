@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/built_programs.h"
+#include "testing/file_bytes.h"
+#include "testing/scratch_directory.h"
 #include "tests/e2e/terminal_session.h"
 
 namespace kelvora {
@@ -22,9 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using Colours = EmulatedTerminal::Colours;
 
-const std::string program = KELVORA_BINARY_DIR "/app/kelvora";
-const std::string interpreter = KELVORA_BINARY_DIR "/interpreter/kelvora-command";
-const std::string examples = KELVORA_SOURCE_DIR "/examples/dir.lst";
+const std::string program = programPath();
+const std::string interpreter = interpreterPath();
+const std::string examples = exampleListPath();
 const std::string prompt = "(C/R for dir) ";
 
 namespace keys {
@@ -39,26 +42,8 @@ const std::string enter = "\r";
 const std::string ctrlC = "\x03";
 }  // namespace keys
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class ProgramTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvora-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        pattern = (fs::temp_directory_path() / "kelvora-e2e-tools-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        tools_ = pattern;
-    }
-    void TearDown() override {
-        fs::remove_all(directory_);
-        fs::remove_all(tools_);
-    }
-
     void addList(const std::string& name) { fs::copy_file(examples, directory_ / name); }
 
     /// A shell script outside the run's folder.
@@ -134,8 +119,10 @@ class ProgramTest : public testing::Test {
         ASSERT_TRUE(session.waitForExit());
     }
 
-    fs::path directory_;
-    fs::path tools_;
+    ScratchDirectory scratch_;
+    ScratchDirectory toolScratch_;
+    const fs::path& directory_ = scratch_.path();
+    const fs::path& tools_ = toolScratch_.path();
 };
 
 struct ExpectedCell {

@@ -12,6 +12,7 @@
 
 #include "testing/reference_order.h"
 #include "testing/run_support.h"
+#include "testing/scratch_directory.h"
 #include "tests/e2e/terminal_session.h"
 
 namespace kelvora {
@@ -20,11 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Colours = EmulatedTerminal::Colours;
-
-std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::size_t lineCount(const std::string& bytes) {
     return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
@@ -44,25 +40,20 @@ std::vector<std::string> recordsOf(const std::string& bytes) {
 
 class WholeRun : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvora-whole-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        fs::copy_file(KELVORA_SOURCE_DIR "/examples/dir.lst", directory_ / "dir.lst");
-    }
-    void TearDown() override { fs::remove_all(directory_); }
-    fs::path directory_;
+    void SetUp() override { fs::copy_file(exampleListPath(), directory_ / "dir.lst"); }
+    ScratchDirectory scratch_;
+    const fs::path& directory_ = scratch_.path();
 };
 
 // The terminal has a row more than the screen, so that the final screen stays where the program
 // drew it when the cursor goes below it at the end.
 TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
-    TerminalSession session({{KELVORA_BINARY_DIR "/app/kelvora"},
-                             directory_.string(),
-                             {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                              "COMSPEC=" KELVORA_BINARY_DIR "/interpreter/kelvora-command"},
-                             26,
-                             80});
+    TerminalSession session(
+        {{programPath()},
+         directory_.string(),
+         {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COMSPEC=" + interpreterPath()},
+         26,
+         80});
     ASSERT_TRUE(session.waitForText("(C/R for dir)")) << session.screen().text();
     session.type("\r");
     ASSERT_TRUE(session.waitForText("Do you want to print A new Directory (DIR) file?"))
@@ -94,9 +85,9 @@ TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
     EXPECT_EQ(screen.cursorRow(), 26);
     EXPECT_EQ(screen.cursorColumn(), 1);
 
-    const std::string original = bytesOf(KELVORA_SOURCE_DIR "/examples/dir.lst");
-    const std::string sorted = bytesOf(directory_ / "dir.lst");
-    EXPECT_EQ(bytesOf(directory_ / "dir-lst.old"), original);
+    const std::string original = readFile(exampleListPath());
+    const std::string sorted = readFile(directory_ / "dir.lst");
+    EXPECT_EQ(readFile(directory_ / "dir-lst.old"), original);
     ASSERT_EQ(sorted.size(), original.size());
     std::vector<std::string> before = recordsOf(original);
     std::vector<std::string> after = recordsOf(sorted);
@@ -105,11 +96,11 @@ TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
         std::is_sorted(after.begin(), after.end(), [](const std::string& a, const std::string& b) {
             return referenceBefore(sortLine(a), sortLine(b));
         }));
-    EXPECT_EQ(lineCount(bytesOf(directory_ / "sortdir")), 50u);
+    EXPECT_EQ(lineCount(readFile(directory_ / "sortdir")), 50u);
     for (const char* file : {"sortdir2", "sortdir3", "sortdir4"}) {
-        EXPECT_EQ(lineCount(bytesOf(directory_ / file)), 49u) << file;
+        EXPECT_EQ(lineCount(readFile(directory_ / file)), 49u) << file;
     }
-    const std::string listing = bytesOf(directory_ / "dir");
+    const std::string listing = readFile(directory_ / "dir");
     EXPECT_EQ(lineCount(listing), 27u);
     EXPECT_EQ(listing.substr(0, 1), "\xC9");
     EXPECT_EQ(listing.substr(listing.size() - 82), "\xC8" + std::string(78, '\xCD') + "\xBC\r\n");
