@@ -1,7 +1,9 @@
 #include "app/close_every_channel.h"
 
-#include "console/error_code.h"
+#include "core/failure.h"
 #include "files/channel_table.h"
+
+namespace kelvora {
 
 void closeEveryChannel(ChannelTable& channels) noexcept {
     for (int round = 0; round <= ChannelTable::channelCount; ++round) {
@@ -12,3 +14,5 @@ void closeEveryChannel(ChannelTable& channels) noexcept {
         }
     }
 }
+
+}  // namespace kelvora

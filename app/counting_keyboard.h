@@ -1,22 +1,26 @@
 #pragma once
 
-#include <cstdint>
-
 #include "console/keyboard.h"
+#include "core/progress.h"
 
-/// Passes keys through from another keyboard and counts them: typing is progress for the trap.
+namespace kelvora {
+
+/// Passes keys through from another keyboard and counts them in `progress`: typing is progress
+/// for the trap.
 class CountingKeyboard : public Keyboard {
   public:
-    explicit CountingKeyboard(Keyboard& inner) : inner_(inner) {}
-    Key readKey() override {
-        const Key key = inner_.readKey();
-        ++count_;
+    CountingKeyboard(Keyboard& inner, Progress& progress) : inner_(inner), progress_(progress) {}
+    std::optional<Key> nextKey() override {
+        std::optional<Key> key = inner_.nextKey();
+        if (key)
+            ++progress_.keysTyped;
         return key;
     }
     void discardPending() override { inner_.discardPending(); }
-    std::uint64_t count() const { return count_; }
 
   private:
     Keyboard& inner_;
-    std::uint64_t count_ = 0;
+    Progress& progress_;
 };
+
+}  // namespace kelvora

@@ -5,6 +5,8 @@
 #include "console/console.h"
 #include "console/print.h"
 
+namespace kelvora {
+
 namespace {
 
 struct TrapLine {
@@ -39,3 +41,5 @@ Continuation reportFailure(Console& console, ErrorCode code) {
     printText(console, line.message, Separator::LineEnd);
     return line.then;
 }
+
+}  // namespace kelvora

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/null_display.h"
-#include "console/scripted_keyboard.h"
+#include "testing/null_display.h"
+#include "testing/scripted_keyboard.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -61,3 +63,5 @@ INSTANTIATE_TEST_SUITE_P(
         TrapCase{200, 5, " dont know the error", Continuation::ListingWriter}));
 
 }  // namespace
+
+}  // namespace kelvora

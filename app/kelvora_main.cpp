@@ -5,10 +5,12 @@
 #include "app/counting_keyboard.h"
 #include "app/program.h"
 #include "console/console.h"
-#include "console/console_backends.h"
 #include "console/input_line.h"
 #include "files/channel_table.h"
 #include "shell/command_shell.h"
+#include "terminal/console_backends.h"
+
+using namespace kelvora;
 
 extern char** environ;
 
@@ -29,16 +31,8 @@ int main() {
     std::signal(SIGXFSZ, SIG_IGN);
 
     ConsoleBackends backends = openConsoleBackends();
-    CountingKeyboard keys(*backends.keyboard);
-    Console console(*backends.display, keys);
-    ChannelTable channels;
-    CommandShell shell(console, copyEnvironment());
-
-    Program program(console, channels, shell, keys);
-    try {
-        program.run();
-    } catch (const BreakExit&) {
-    }
-    backends.display->finish(console.screen());
+    Program program(*backends.display, *backends.keyboard, copyEnvironment());
+    program.run();
+    backends.display->finish(program.console().screen());
     return 0;
 }

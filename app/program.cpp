@@ -4,22 +4,22 @@
 #include "app/error_trap.h"
 #include "app/repetition_guard.h"
 #include "app/title_screen.h"
-#include "console/console.h"
-#include "console/error_code.h"
-#include "files/channel_table.h"
+#include "console/input_line.h"
+#include "core/failure.h"
 #include "listing/listing_stage.h"
-#include "shell/command_shell.h"
+#include "listing/listing_writer.h"
 #include "stages/backup_export_stage.h"
 #include "stages/filter_stage.h"
 #include "stages/rebuild_stage.h"
 #include "stages/reorder_stage.h"
 #include "stages/sort_stage.h"
 
-Program::Program(Console& console, ChannelTable& channels, CommandShell& shell,
-                 const CountingKeyboard& keys)
-    : console_(console), channels_(channels), shell_(shell), keys_(keys) {
-    console_.setBreakCleanup([this] { closeEveryChannel(channels_); });
-}
+namespace kelvora {
+
+Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment)
+    : keys_(keyboard, progress_),
+      console_(display, keys_),
+      shell_(console_, std::move(environment)) {}
 
 void Program::run() {
     console_.clearScreen();
@@ -34,10 +34,19 @@ void Program::run() {
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
-            point = guard.shouldEnd(point, next, progress()) ? Continuation::End : next;
+            point = guard.shouldEnd(point, next, progress_.total()) ? Continuation::End : next;
+        } catch (const BreakKeys&) {
+            endOnBreak();
+            point = Continuation::End;
         }
     }
     closeEveryChannel(channels_);
+}
+
+void Program::endOnBreak() {
+    endedByBreak_ = true;
+    closeEveryChannel(channels_);
+    waitAfterBreak(console_);
 }
 
 void Program::runFrom(Continuation point) {
@@ -46,10 +55,10 @@ void Program::runFrom(Continuation point) {
             runTitleAndStages();
             [[fallthrough]];
         case Continuation::ListingStage:
-            runListingStage(console_, channels_, shell_, linesWritten_);
+            runListingStage(console_, channels_, shell_, progress_);
             break;
         case Continuation::ListingWriter:
-            runListingWriter(console_, channels_, linesWritten_);
+            runListingWriter(console_, channels_, progress_);
             break;
         case Continuation::End:
             break;
@@ -65,3 +74,5 @@ void Program::runTitleAndStages() {
     entryCount_ = runReorder(console_, channels_);
     runRebuild(console_, channels_, listName_, listFile_, entryCount_, copied);
 }
+
+}  // namespace kelvora

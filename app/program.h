@@ -1,26 +1,38 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/continuation.h"
 #include "app/counting_keyboard.h"
+#include "console/console.h"
+#include "core/progress.h"
+#include "files/channel_table.h"
+#include "shell/command_shell.h"
 
-class ChannelTable;
-class CommandShell;
-class Console;
+namespace kelvora {
+
+class Display;
+class Keyboard;
 
 /// The driver: the start sequence, the title screen and the stages in their fixed order, the error
-/// trap's continuation loop and the program end. Owns `listName`, `listFile` and `entryCount`.
+/// trap's continuation loop and the program end. Owns the console, the channel table, the command
+/// shell, the run's progress, `listName`, `listFile` and `entryCount`.
 class Program {
   public:
-    /// `keys` is the keyboard the console reads from; its count of keys typed is progress. The
-    /// break keys close every file through the program.
-    Program(Console& console, ChannelTable& channels, CommandShell& shell,
-            const CountingKeyboard& keys);
+    /// Shows the run on `display`, reads keys from `keyboard` and runs commands with `environment`
+    /// (its COMSPEC names the interpreter).
+    Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment);
 
     /// Runs to the program end: every file closed, the screen left as it is.
     void run();
+
+    Console& console() { return console_; }
+    ChannelTable& channels() { return channels_; }
+    CommandShell& shell() { return shell_; }
+    const Progress& progress() const { return progress_; }
+    /// The break keys ended the run.
+    bool endedByBreak() const { return endedByBreak_; }
 
     const std::string& listName() const { return listName_; }
     const std::string& listFile() const { return listFile_; }
@@ -29,14 +41,18 @@ class Program {
   private:
     void runFrom(Continuation point);
     void runTitleAndStages();
-    std::uint64_t progress() const { return keys_.count() + linesWritten_; }
+    /// After the break keys: closes every file and lets the user read the screen.
+    void endOnBreak();
 
-    Console& console_;
-    ChannelTable& channels_;
-    CommandShell& shell_;
-    const CountingKeyboard& keys_;
+    Progress progress_;
+    CountingKeyboard keys_;
+    Console console_;
+    ChannelTable channels_;
+    CommandShell shell_;
     std::string listName_;
     std::string listFile_;
     long long entryCount_ = 0;
-    std::uint64_t linesWritten_ = 0;
+    bool endedByBreak_ = false;
 };
+
+}  // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include "app/continuation.h"
 
+namespace kelvora {
+
 /// Bounds the trap's repetition: a pass that starts at a continuation point, fails, and would be
 /// sent back to the same point, after the previous failure also ended a pass from that point with
 /// no progress in between (no key typed, no listing line written), ends the program instead.
@@ -21,3 +23,5 @@ class RepetitionGuard {
     };
     std::optional<Failed> last_;
 };
+
+}  // namespace kelvora

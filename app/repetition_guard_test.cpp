@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kelvora {
+
 namespace {
 
 TEST(RepetitionGuard, EndsAfterTheSecondFruitlessPassOfTheSamePoint) {
@@ -28,3 +30,5 @@ TEST(RepetitionGuard, AnotherPointIsNoRepetition) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -6,6 +6,8 @@
 #include "console/input_line.h"
 #include "console/print.h"
 
+namespace kelvora {
+
 namespace {
 
 void printAt(Console& console, int row, int column, std::string_view text, Separator after) {
@@ -48,3 +50,5 @@ std::string runTitleScreen(Console& console) {
     }
     return answer;
 }
+
+}  // namespace kelvora

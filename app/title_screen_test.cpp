@@ -5,8 +5,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/null_display.h"
-#include "console/scripted_keyboard.h"
+#include "testing/null_display.h"
+#include "testing/scripted_keyboard.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -113,3 +115,5 @@ TEST(TitleScreen, ReentryDrawsOverTheOldScreen) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

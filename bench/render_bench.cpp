@@ -16,8 +16,10 @@
 #include "console/console.h"
 #include "console/headless_display.h"
 #include "console/print.h"
-#include "console/scripted_keyboard.h"
-#include "console/terminal_display.h"
+#include "terminal/terminal_display.h"
+#include "testing/scripted_keyboard.h"
+
+using namespace kelvora;
 
 namespace {
 

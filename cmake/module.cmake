@@ -1,6 +1,7 @@
 # One library per folder: every .cpp except tests (*_test.cpp), fuzz targets
 # (*_fuzz.cpp) and program entry points (*_main.cpp). The folder's unit tests
-# become one GoogleTest executable registered with ctest.
+# become one GoogleTest executable registered with ctest; they may use the
+# shared test helpers of testing/.
 function(kelvora_module name)
   cmake_parse_arguments(MOD "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -17,7 +18,7 @@ function(kelvora_module name)
   endif()
   if(KELVORA_TESTS AND tests)
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE kelvora_${name} ${MOD_TEST_DEPENDS}
+    target_link_libraries(${name}_tests PRIVATE kelvora_${name} kelvora_testing ${MOD_TEST_DEPENDS}
                           GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name}_tests PRIVATE
       KELVORA_BINARY_DIR="${PROJECT_BINARY_DIR}"

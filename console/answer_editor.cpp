@@ -2,6 +2,8 @@
 
 #include "console/screen.h"
 
+namespace kelvora {
+
 namespace {
 
 enum class Action {
@@ -94,8 +96,6 @@ Action actionFor(Key key) {
             return Action::Tab;
         case Key::Kind::Insert:
             return Action::Insert;
-        case Key::Kind::Break:
-            return Action::Break;
         case Key::Kind::Function:
             return Action::Nothing;
         case Key::Kind::Up:
@@ -288,3 +288,5 @@ void AnswerEditor::show() {
 void AnswerEditor::moveBehindAnswer() {
     placeCursor(text_.size());
 }
+
+}  // namespace kelvora

@@ -7,6 +7,8 @@
 
 #include "console/key.h"
 
+namespace kelvora {
+
 class Screen;
 
 /// The state of one answer being typed, fed one key at a time. Every change is shown on the
@@ -61,3 +63,5 @@ class AnswerEditor {
     /// How many of those cells show a character of the answer; the rest have been blanked.
     std::size_t shown_ = 0;
 };
+
+}  // namespace kelvora

@@ -9,6 +9,8 @@
 
 #include "console/screen.h"
 
+namespace kelvora {
+
 namespace {
 
 using Kind = Key::Kind;
@@ -126,7 +128,6 @@ TEST(AnswerEditorTest, EnterAndBreakEndTheEditing) {
     const std::pair<Key, AnswerEditor::Outcome> cases[] = {
         {Key::named(Kind::Enter), AnswerEditor::Outcome::Entered},
         {ctrl('M'), AnswerEditor::Outcome::Entered},
-        {Key::named(Kind::Break), AnswerEditor::Outcome::Break},
         {ctrl('C'), AnswerEditor::Outcome::Break},
     };
     for (const auto& [key, outcome] : cases) {
@@ -260,3 +261,5 @@ TEST(AnswerEditorTest, MoveBehindAnswerSkipsFreedCells) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

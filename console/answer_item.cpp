@@ -1,5 +1,7 @@
 #include "console/answer_item.h"
 
+namespace kelvora {
+
 namespace {
 
 bool isBlank(char c) {
@@ -32,3 +34,5 @@ std::optional<std::string> readAnswerItem(std::string_view answer) {
         item.remove_suffix(1);
     return std::string(item);
 }
+
+}  // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kelvora {
+
 namespace {
 
 TEST(AnswerItemTest, ReadsOneItem) {
@@ -41,3 +43,5 @@ TEST(AnswerItemTest, AnythingLeftAfterTheItemAsksAgain) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

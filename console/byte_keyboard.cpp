@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
-#include "console/error_code.h"
+#include "core/failure.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -27,7 +29,7 @@ Key keyForByte(unsigned char byte) {
 
 }  // namespace
 
-Key ByteKeyboard::readKey() {
+std::optional<Key> ByteKeyboard::nextKey() {
     while (next_ == end_) {
         const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
         if (count > 0) {
@@ -36,8 +38,10 @@ Key ByteKeyboard::readKey() {
         } else if (count < 0 && errno == EINTR) {
             continue;
         } else {
-            raise(ErrorCode::InputPastEndOfFile);
+            return std::nullopt;
         }
     }
     return keyForByte(buffer_[next_++]);
 }
+
+}  // namespace kelvora

@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "console/error_code.h"
+#include "core/failure.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -85,3 +87,5 @@ TEST(ByteKeyboardTest, ReadErrorEndsTheInput) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+namespace kelvora {
+
 void Console::clearScreen() {
     screen_.clearScreen();
     changed();
@@ -43,3 +45,5 @@ void Console::writeLineEnd() {
     screen_.writeLineEnd();
     changed();
 }
+
+}  // namespace kelvora

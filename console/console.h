@@ -1,13 +1,14 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/display.h"
 #include "console/keyboard.h"
-#include "console/print_destination.h"
 #include "console/screen.h"
+#include "core/print_destination.h"
+
+namespace kelvora {
 
 /// The screen, keyboard and display together: the console the stages talk to. Every change goes to
 /// the screen model and then tells the display, which redraws lazily. As a print destination it
@@ -39,17 +40,10 @@ class Console : public PrintDestination {
     /// Brings the display up to date at once.
     void flush() { display_.flush(screen_); }
 
-    /// Called when the break keys end an answer, after "*Break*" and before "Hit any key": closes
-    /// every open file. Set by the program.
-    void setBreakCleanup(std::function<void()> cleanup) { breakCleanup_ = std::move(cleanup); }
-    void runBreakCleanup() const {
-        if (breakCleanup_)
-            breakCleanup_();
-    }
-
   private:
     Screen screen_;
     Display& display_;
     Keyboard& keyboard_;
-    std::function<void()> breakCleanup_;
 };
+
+}  // namespace kelvora

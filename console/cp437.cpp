@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+namespace kelvora {
+
 namespace {
 
 // Unicode code point of every glyph, in byte order; byte 0 shows as a blank.
@@ -91,3 +93,5 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint) {
     }
     return std::nullopt;
 }
+
+}  // namespace kelvora

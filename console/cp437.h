@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace kelvora {
+
 /// The glyph of a code page 437 byte as UTF-8. Byte 0 is a blank.
 std::string_view cp437Utf8(std::uint8_t byte);
 
@@ -16,3 +18,5 @@ char cp437Ascii(std::uint8_t byte);
 /// upper half maps back: the glyphs of the control bytes would turn typed symbols into control
 /// keys.
 std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint);
+
+}  // namespace kelvora

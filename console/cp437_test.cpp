@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace kelvora {
+
 namespace {
 
 struct GlyphCase {
@@ -66,3 +68,5 @@ TEST(Cp437, UpperHalfMapsBack) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kelvora {
+
 class Screen;
 
 /// Where the screen model is shown: the terminal, or nothing while running headless.
@@ -17,3 +19,5 @@ class Display {
     /// Last call: shows the final screen and restores the terminal for the shell.
     virtual void finish(const Screen& screen) = 0;
 };
+
+}  // namespace kelvora

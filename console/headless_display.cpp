@@ -4,7 +4,9 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
-#include "console/write_all.h"
+#include "core/write_all.h"
+
+namespace kelvora {
 
 void HeadlessDisplay::finish(const Screen& screen) {
     if (finished_)
@@ -27,3 +29,5 @@ void HeadlessDisplay::finish(const Screen& screen) {
     }
     writeAll(fd_, text);
 }
+
+}  // namespace kelvora

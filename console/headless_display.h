@@ -2,6 +2,8 @@
 
 #include "console/display.h"
 
+namespace kelvora {
+
 /// The display when standard output is not a terminal: draws nothing while the program runs and
 /// at finish writes the final screen as 25 lines of text (trailing blanks removed) to `fd`.
 class HeadlessDisplay : public Display {
@@ -20,3 +22,5 @@ class HeadlessDisplay : public Display {
     bool utf8_;
     bool finished_ = false;
 };
+
+}  // namespace kelvora

@@ -9,6 +9,8 @@
 
 #include "console/screen.h"
 
+namespace kelvora {
+
 namespace {
 
 // What the display writes, read back from a temporary file.
@@ -55,3 +57,5 @@ TEST(HeadlessDisplay, StandInsWithoutUtf8AndOnlyOnce) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -6,7 +6,8 @@
 #include "console/answer_editor.h"
 #include "console/answer_item.h"
 #include "console/console.h"
-#include "console/error_code.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -27,29 +28,11 @@ class HideCursorOnExit {
 };
 
 [[noreturn]] void endOnBreak(Console& console, AnswerEditor& editor) {
-    Keyboard& keyboard = console.keyboard();
-    keyboard.discardPending();
+    console.keyboard().discardPending();
     console.screen().setCursorShape(CursorShape::Hidden);
     editor.moveBehindAnswer();
     console.writeBytes("*Break*");
-    try {
-        console.runBreakCleanup();
-    } catch (const Failure&) {
-        // The program is leaving; a file that cannot be closed must not keep it here.
-    }
-    console.writeLineEnd();
-    console.writeBytes("Hit any key to return to system");
-    console.flush();
-    std::this_thread::sleep_for(breakPause);
-    keyboard.discardPending();
-    try {
-        keyboard.readKey();
-    } catch (const Failure&) {
-        // Input that has run out cannot give the key; leave without it.
-    }
-    console.writeLineEnd();
-    console.flush();
-    throw BreakExit{};
+    throw BreakKeys{};
 }
 
 /// Lets the user type one answer at the cursor; returns it when Enter is pressed.
@@ -86,3 +69,16 @@ std::string inputLine(Console& console, std::string_view prompt, bool withQuesti
         console.writeLineEnd();
     }
 }
+
+void waitAfterBreak(Console& console) {
+    console.writeLineEnd();
+    console.writeBytes("Hit any key to return to system");
+    console.flush();
+    std::this_thread::sleep_for(breakPause);
+    console.keyboard().discardPending();
+    console.keyboard().nextKey();
+    console.writeLineEnd();
+    console.flush();
+}
+
+}  // namespace kelvora

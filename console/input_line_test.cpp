@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/error_code.h"
-#include "console/null_display.h"
-#include "console/scripted_keyboard.h"
+#include "core/failure.h"
+#include "testing/null_display.h"
+#include "testing/scripted_keyboard.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -22,11 +24,11 @@ class WatchingKeyboard : public Keyboard {
     WatchingKeyboard(ScriptedKeyboard& script, const Console& console, const NullDisplay& display)
         : script_(script), console_(console), display_(display) {}
 
-    Key readKey() override {
+    std::optional<Key> nextKey() override {
         shapes.push_back(console_.screen().cursorShape());
         flushedBeforeWait.push_back(display_.flushes > lastFlushes_);
         lastFlushes_ = display_.flushes;
-        return script_.readKey();
+        return script_.nextKey();
     }
     void discardPending() override { script_.discardPending(); }
 
@@ -150,41 +152,32 @@ TEST_F(InputLineTest, TypingTooMuchBeepsForEachRefusedKey) {
 }
 
 TEST_F(InputLineTest, BreakEndsTheProgramAfterOneKey) {
-    for (const Key breakKey : {Key::named(Key::Kind::Break), Key::character(3)}) {
-        ScriptedKeyboard script;
-        NullDisplay shown;
-        Console c{shown, script};
-        Screen& s = c.screen();
-        bool closed = false;
-        c.setBreakCleanup([&] { closed = true; });
-        script.type("abcde").key(Key::Kind::Backspace).key(Key::Kind::Home);
-        script.key(breakKey).type("typed ahead").pause().type("in the pause").pause();
-        script.type("k").type("left over");
-        s.locate(10, 53);
-        EXPECT_THROW(inputLine(c, namePrompt, false), BreakExit);
-        EXPECT_TRUE(closed);
-        EXPECT_EQ(s.rowText(10).substr(52, 26), namePrompt + "abcd*Break*" + " ");
-        EXPECT_EQ(s.rowText(11).substr(0, 32), "Hit any key to return to system ");
-        EXPECT_EQ(s.cursorRow(), 12);
-        EXPECT_EQ(s.cursorColumn(), 1);
-        EXPECT_EQ(script.discards(), 2);
-        EXPECT_EQ(script.remaining(), 9);
-        EXPECT_EQ(s.cursorShape(), CursorShape::Hidden);
-    }
+    keys.type("abcde").key(Key::Kind::Backspace).key(Key::Kind::Home);
+    keys.key(Key::character(3)).type("typed ahead").pause().type("in the pause").pause();
+    keys.type("k").type("left over");
+    screen.locate(10, 53);
+    EXPECT_THROW(inputLine(console, namePrompt, false), BreakKeys);
+    EXPECT_EQ(screen.rowText(10).substr(52, 26), namePrompt + "abcd*Break*" + " ");
+    EXPECT_EQ(screen.cursorShape(), CursorShape::Hidden);
+    EXPECT_EQ(keys.discards(), 1);
+
+    waitAfterBreak(console);
+    EXPECT_EQ(screen.rowText(11).substr(0, 32), "Hit any key to return to system ");
+    EXPECT_EQ(screen.cursorRow(), 12);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+    EXPECT_EQ(keys.discards(), 2);
+    EXPECT_EQ(keys.remaining(), 9);
 }
 
-TEST_F(InputLineTest, BreakEndsEvenWhenCleanupFailsAndNoKeyComes) {
-    bool closed = false;
-    console.setBreakCleanup([&] {
-        closed = true;
-        raise(ErrorCode::DiskFull);
-    });
-    keys.key(Key::Kind::Break);
-    EXPECT_THROW(ask(12, 17, listingPrompt, true), BreakExit);
-    EXPECT_TRUE(closed);
+TEST_F(InputLineTest, BreakEndsEvenWhenNoKeyComes) {
+    keys.key(Key::character(3));
+    EXPECT_THROW(ask(12, 17, listingPrompt, true), BreakKeys);
+    waitAfterBreak(console);
     EXPECT_EQ(row(12, 64, 9), "? *Break*");
     EXPECT_EQ(row(13, 1, 31), "Hit any key to return to system");
     EXPECT_EQ(screen.cursorRow(), 14);
 }
 
 }  // namespace
+
+}  // namespace kelvora

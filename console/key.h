@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace kelvora {
+
 /// One key press as the answer editor sees it. Keys that produce a byte (letters, digits,
 /// characters above 127 and the control bytes of Ctrl+letter) are `Kind::Char`; the editor gives
 /// the control bytes their Ctrl-letter meaning. The other kinds are keys that have no byte.
@@ -27,7 +29,6 @@ struct Key {
         Tab,
         Insert,
         Function,  ///< F1 to F12 without modifiers; `number` says which
-        Break,     ///< Ctrl+Break (Ctrl+C arrives as the byte 3)
         Other,     ///< any key the editor answers with the beep (Alt+letter, Shift+F5, ...)
     };
 
@@ -41,3 +42,5 @@ struct Key {
 
     friend constexpr bool operator==(const Key&, const Key&) = default;
 };
+
+}  // namespace kelvora

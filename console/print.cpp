@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int zoneWidth = 14;
@@ -141,3 +143,5 @@ void printNumber(PrintDestination& out, double value, Separator separator) {
     text.push_back(' ');
     printText(out, text, separator);
 }
+
+}  // namespace kelvora

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/print_destination.h"
+#include "core/print_destination.h"
+
+namespace kelvora {
 
 /// What follows a printed item.
 enum class Separator { Nothing, NextZone, LineEnd };
@@ -16,3 +18,5 @@ void printNumber(PrintDestination& out, double value, Separator separator);
 /// Whole numbers below 2^53 (record numbers) keep all their digits; values beyond single
 /// precision's range keep the double's digits; infinities and NaN give "INF" and "NAN".
 std::string numberText(double value);
+
+}  // namespace kelvora

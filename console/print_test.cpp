@@ -6,8 +6,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/null_display.h"
-#include "console/scripted_keyboard.h"
+#include "testing/null_display.h"
+#include "testing/scripted_keyboard.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -232,3 +234,5 @@ TEST_F(PrintTest, TextsSeparatedByZonesOnTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

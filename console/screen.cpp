@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/error_code.h"
+#include "core/failure.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -55,7 +57,7 @@ void Screen::clearWindow() {
 
 void Screen::setColor(int foreground, int background) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
-        raise(ErrorCode::IllegalFunctionCall);
+        throwFailure(ErrorCode::IllegalFunctionCall);
     foreground_ = foreground;
     background_ = background;
     attribute_ = static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 +
@@ -64,7 +66,7 @@ void Screen::setColor(int foreground, int background) {
 
 void Screen::locate(int row, int column) {
     if (!(inWindow(row) || row == rows) || column < 1 || column > columns)
-        raise(ErrorCode::IllegalFunctionCall);
+        throwFailure(ErrorCode::IllegalFunctionCall);
     row_ = row;
     column_ = column;
     ++version_;
@@ -72,7 +74,7 @@ void Screen::locate(int row, int column) {
 
 void Screen::setWindow(int top, int bottom) {
     if (top < 1 || top > bottom || bottom > rows)
-        raise(ErrorCode::IllegalFunctionCall);
+        throwFailure(ErrorCode::IllegalFunctionCall);
     top_ = top;
     bottom_ = bottom;
     row_ = top;
@@ -90,7 +92,7 @@ void Screen::resetWindow() {
 
 void Screen::setCursor(int row, int column) {
     if (row < 1 || row > rows || column < 1 || column > fullRow)
-        raise(ErrorCode::IllegalFunctionCall);
+        throwFailure(ErrorCode::IllegalFunctionCall);
     row_ = row;
     column_ = column;
     ++version_;
@@ -225,7 +227,7 @@ void Screen::writeText(std::string_view bytes) {
 
 std::string Screen::rowText(int row) const {
     if (row < 1 || row > rows)
-        raise(ErrorCode::IllegalFunctionCall);
+        throwFailure(ErrorCode::IllegalFunctionCall);
     std::string text(columns, ' ');
     for (int column = 1; column <= columns; ++column)
         text[column - 1] = static_cast<char>(cell(row, column).character);
@@ -243,3 +245,5 @@ void Screen::beep() {
     ++beeps_;
     ++version_;
 }
+
+}  // namespace kelvora

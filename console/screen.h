@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvora {
+
 /// One character cell: a code page 437 byte and its attribute
 /// ((background mod 8) * 16 + foreground mod 16, plus 128 when blinking).
 struct Cell {
@@ -101,3 +103,5 @@ class Screen {
     std::uint64_t version_ = 0;
     std::uint64_t scrolls_ = 0;
 };
+
+}  // namespace kelvora

@@ -6,7 +6,9 @@
 #include <random>
 #include <string>
 
-#include "console/error_code.h"
+#include "core/failure.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -430,3 +432,5 @@ TEST(ScreenTest, VersionGrowsWithEveryVisibleChange) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -5,6 +5,8 @@
 #include "console/console.h"
 #include "console/print.h"
 
+namespace kelvora {
+
 void drawStatusFrame(Console& console) {
     const std::string rule(80, '\xCD');
     console.setColor(15, 0);
@@ -15,3 +17,5 @@ void drawStatusFrame(Console& console) {
     console.setColor(11, 0);
     console.setWindow(14, 23);
 }
+
+}  // namespace kelvora

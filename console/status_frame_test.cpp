@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/null_display.h"
-#include "console/scripted_keyboard.h"
+#include "testing/null_display.h"
+#include "testing/scripted_keyboard.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -52,3 +54,5 @@ INSTANTIATE_TEST_SUITE_P(Windows, StatusFrame,
                                            FrameCase{24, 1, 1}, FrameCase{25, 13, 40}));
 
 }  // namespace
+
+}  // namespace kelvora

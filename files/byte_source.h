@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <span>
 
+namespace kelvora {
+
 /// The bytes a work-file reader takes: a window onto the bytes at hand, refilled by the source
 /// when it is used up, so that the reader can scan runs of bytes and still take them one at a
 /// time where a rule needs it.
@@ -37,3 +39,5 @@ class ByteSource {
     const unsigned char* next_ = nullptr;
     const unsigned char* end_ = nullptr;
 };
+
+}  // namespace kelvora

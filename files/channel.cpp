@@ -5,6 +5,8 @@
 
 #include "files/os_error.h"
 
+namespace kelvora {
+
 Channel::~Channel() {
     drop();
 }
@@ -31,3 +33,5 @@ void Channel::drop() {
         ::close(fd_);
     fd_ = -1;
 }
+
+}  // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include "files/os_error.h"
 
+namespace kelvora {
+
 /// One open file of the channel table: its canonical name, its mode and its handle.
 class Channel {
   public:
@@ -38,3 +40,5 @@ class Channel {
     std::string canonicalName_;
     int fd_;
 };
+
+}  // namespace kelvora

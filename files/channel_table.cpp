@@ -1,12 +1,15 @@
 #include "files/channel_table.h"
 
-#include "console/error_code.h"
+#include "core/failure.h"
 #include "files/channel.h"
+#include "files/disk_path.h"
 #include "files/field_reader.h"
 #include "files/file_name.h"
 #include "files/record_channel.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
+
+namespace kelvora {
 
 ChannelTable::ChannelTable() = default;
 ChannelTable::~ChannelTable() = default;
@@ -32,21 +35,21 @@ Channel* ChannelTable::find(int channel) {
 Channel& ChannelTable::openChannel(int channel) {
     Channel* found = find(channel);
     if (found == nullptr)
-        raise(ErrorCode::BadFileNameOrNumber);
+        throwFailure(ErrorCode::BadFileNameOrNumber);
     return *found;
 }
 
 void ChannelTable::requireFree(int channel) {
     if (!inRange(channel))
-        raise(ErrorCode::BadFileNameOrNumber);
+        throwFailure(ErrorCode::BadFileNameOrNumber);
     if (find(channel) != nullptr)
-        raise(ErrorCode::FileAlreadyOpen);
+        throwFailure(ErrorCode::FileAlreadyOpen);
 }
 
 RecordChannel& ChannelTable::recordChannel(int channel) {
     Channel& found = openChannel(channel);
     if (found.mode() != Channel::Mode::Record)
-        raise(ErrorCode::BadFileMode);
+        throwFailure(ErrorCode::BadFileMode);
     return static_cast<RecordChannel&>(found);
 }
 
@@ -60,12 +63,12 @@ namespace {
 
 void checkRecordNumber(long long recordNumber) {
     if (recordNumber < 1)
-        raise(ErrorCode::BadRecordNumber);
+        throwFailure(ErrorCode::BadRecordNumber);
 }
 
 void checkRecordLimit(long long recordNumber) {
     if (recordNumber > RecordChannel::maxRecordNumber)
-        raise(ErrorCode::BadRecordNumber);
+        throwFailure(ErrorCode::BadRecordNumber);
 }
 
 }  // namespace
@@ -94,7 +97,7 @@ bool ChannelTable::endOfFile(int channel) {
         case Channel::Mode::TextOutput:
             break;
     }
-    raise(ErrorCode::BadFileMode);
+    throwFailure(ErrorCode::BadFileMode);
 }
 
 void ChannelTable::closeAll() {
@@ -114,7 +117,7 @@ void ChannelTable::openOutputFile(std::string_view name, int channel) {
     for (int other = 1; other <= channelCount; ++other) {
         Channel* found = find(other);
         if (found != nullptr && found->canonicalName() == checked.canonical)
-            raise(ErrorCode::FileAlreadyOpen);
+            throwFailure(ErrorCode::FileAlreadyOpen);
     }
     channels_[channel] = TextOutputChannel::open(resolveOnDisk(checked), checked.canonical);
 }
@@ -129,7 +132,7 @@ void ChannelTable::writeFields(int channel, std::span<const char> field1,
                                std::span<const char> field2, std::span<const char> field3) {
     Channel& found = openChannel(channel);
     if (found.mode() != Channel::Mode::TextOutput)
-        raise(ErrorCode::BadFileMode);
+        throwFailure(ErrorCode::BadFileMode);
     static_cast<TextOutputChannel&>(found).writeFields(field1, field2, field3);
 }
 
@@ -141,9 +144,9 @@ void ChannelTable::readFields(int channel, std::span<char> field1, std::span<cha
             break;
         case Channel::Mode::TextOutput:
             // A channel opened for writing has nothing to read: input past its end.
-            raise(ErrorCode::InputPastEndOfFile);
+            throwFailure(ErrorCode::InputPastEndOfFile);
         case Channel::Mode::Record:
-            raise(ErrorCode::BadFileMode);
+            throwFailure(ErrorCode::BadFileMode);
     }
     auto& input = static_cast<TextInputChannel&>(found);
     readValue(input, field1);
@@ -154,6 +157,8 @@ void ChannelTable::readFields(int channel, std::span<char> field1, std::span<cha
 PrintDestination& ChannelTable::textOutput(int channel) {
     Channel& found = openChannel(channel);
     if (found.mode() != Channel::Mode::TextOutput)
-        raise(ErrorCode::BadFileMode);
+        throwFailure(ErrorCode::BadFileMode);
     return static_cast<TextOutputChannel&>(found);
 }
+
+}  // namespace kelvora

@@ -5,8 +5,10 @@
 #include <span>
 #include <string_view>
 
-#include "console/print_destination.h"
+#include "core/print_destination.h"
 #include "files/list_entry.h"
+
+namespace kelvora {
 
 class Channel;
 class RecordChannel;
@@ -52,3 +54,5 @@ class ChannelTable {
 
     std::array<std::unique_ptr<Channel>, channelCount + 1> channels_;
 };
+
+}  // namespace kelvora

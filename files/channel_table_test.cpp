@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "files/test_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -350,3 +352,5 @@ TEST_F(Channels, TextOutputIsAPrintDestination) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "console/error_code.h"
+#include "core/failure.h"
 #include "files/file_name.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -43,3 +45,5 @@ TEST(CommandFileName, KeepsTheOtherRules) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

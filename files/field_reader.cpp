@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/error_code.h"
+#include "core/failure.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -117,7 +119,7 @@ void readValue(ByteSource& source, std::span<char> destination) {
     while (source.peek() == space)
         source.advance();
     if (source.peek() == ByteSource::endOfData)
-        raise(ErrorCode::InputPastEndOfFile);
+        throwFailure(ErrorCode::InputPastEndOfFile);
     Value value(destination);
     if (source.peek() == quote)
         readQuoted(source, value);
@@ -125,3 +127,5 @@ void readValue(ByteSource& source, std::span<char> destination) {
         readUnquoted(source, value);
     value.store();
 }
+
+}  // namespace kelvora

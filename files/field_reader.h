@@ -4,6 +4,10 @@
 
 #include "files/byte_source.h"
 
+namespace kelvora {
+
 /// Reads one value of a work-file line into `destination`: its first bytes up to the width,
 /// then spaces. Raises 62 when the value would begin at end of data.
 void readValue(ByteSource& source, std::span<char> destination);
+
+}  // namespace kelvora

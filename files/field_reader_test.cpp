@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "files/test_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -139,3 +141,5 @@ TEST(Reader, NothingIsSkippedAfterAValue) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -4,6 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/outcome.h"
+
+namespace kelvora {
+
 /// A name as the file-name check leaves it.
 struct FileName {
     /// Upper case, implied dots in place, extensions cut to three, "." and ".." resolved, drive
@@ -17,21 +21,25 @@ struct FileName {
     bool absolute = false;
 };
 
-/// The file-name check. Raises ErrorCode::BadFileName (64) or ErrorCode::DeviceUnavailable (68).
-FileName checkFileName(std::string_view name);
+/// The file-name check: the checked name, or ErrorCode::BadFileName (64) or
+/// ErrorCode::DeviceUnavailable (68).
+Outcome<FileName> examineFileName(std::string_view name);
 
 /// The command interpreter's reading of a name: the same check, except that base-name characters
 /// beyond the eighth are dropped instead of starting an implied extension, so "books-lst.old"
 /// names BOOKS-LS.OLD.
+Outcome<FileName> examineCommandFileName(std::string_view name);
+
+/// The file-name check for an operation: raises its refusal.
+FileName checkFileName(std::string_view name);
+/// The command interpreter's reading for an operation: raises its refusal.
 FileName checkCommandFileName(std::string_view name);
 
-/// Only the character rule of the check: raises ErrorCode::BadFileName (64) when `name` holds a
-/// control character, a wildcard or another character the check forbids (a drive colon excepted).
-/// For names that go into a command line before any file is opened.
+/// Only the character rule of the check: true when `name` holds a control character, a wildcard
+/// or another character the check forbids (a drive colon excepted).
+bool hasForbiddenCharacter(std::string_view name);
+/// Raises ErrorCode::BadFileName (64) when hasForbiddenCharacter(name). For names that go into a
+/// command line before any file is opened.
 void rejectForbiddenCharacters(std::string_view name);
 
-/// The Linux path for a checked name: each component matched case-insensitively against its
-/// directory (exact case first, then the first match in byte order); a last component with no
-/// match keeps the spelling passed. Raises ErrorCode::PathNotFound (76) when a directory is
-/// missing.
-std::string resolveOnDisk(const FileName& name);
+}  // namespace kelvora

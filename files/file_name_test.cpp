@@ -1,4 +1,5 @@
 #include "files/file_name.h"
+#include "files/disk_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/test_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -185,3 +188,5 @@ TEST(NameCheck, UnreadableCurrentDirectoryRaises68) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

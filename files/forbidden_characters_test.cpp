@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "console/error_code.h"
+#include "core/failure.h"
 #include "files/file_name.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -27,3 +29,5 @@ TEST(RejectForbiddenCharacters, RefusesWhatTheCheckForbidsAndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace kelvora {
+
 /// One 96-byte record of a list file. Every byte of a field is data.
 struct ListEntry {
     std::array<char, 30> firstText{};
@@ -17,3 +19,5 @@ template <std::size_t width>
 std::string_view fieldText(const std::array<char, width>& field) {
     return {field.data(), width};
 }
+
+}  // namespace kelvora

@@ -1,5 +1,9 @@
 #include "files/os_error.h"
 
+#include "core/failure.h"
+
+namespace kelvora {
+
 namespace {
 
 bool isOpen(FileOperation operation) {
@@ -76,5 +80,7 @@ ErrorCode osErrorCode(FileOperation operation, int error) {
 }
 
 void raiseOsError(FileOperation operation, int error) {
-    raise(osErrorCode(operation, error));
+    throwFailure(osErrorCode(operation, error));
 }
+
+}  // namespace kelvora

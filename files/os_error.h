@@ -2,7 +2,9 @@
 
 #include <cerrno>
 
-#include "console/error_code.h"
+#include "core/error_code.h"
+
+namespace kelvora {
 
 /// The kinds of file operation whose system errors map to codes differently.
 enum class FileOperation { OpenRecord, OpenTextInput, OpenTextOutput, Read, Write, Close };
@@ -21,3 +23,5 @@ auto retryOnInterrupt(Call call) {
         result = call();
     return result;
 }
+
+}  // namespace kelvora

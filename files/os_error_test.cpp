@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "files/channel_table.h"
-#include "files/test_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -183,7 +185,7 @@ TEST_F(SystemRefusals, NoFreeFileHandle) {
     writeFile("sortdir3", "");
     Codes codes = codesInChild([]() -> Codes {
         // The sanitizers' type checks of a caught Failure may need a file handle the first time.
-        codeNumber([] { raise(ErrorCode::BadFileName); });
+        codeNumber([] { throwFailure(ErrorCode::BadFileName); });
         int lowestFree = dup(0);
         close(lowestFree);
         rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
@@ -290,3 +292,5 @@ TEST_F(SystemRefusals, FullFileSystemRaises61) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

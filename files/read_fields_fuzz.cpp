@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/error_code.h"
+#include "core/failure.h"
 #include "files/channel_table.h"
+
+using namespace kelvora;
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include "core/failure.h"
 #include "files/os_error.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -72,7 +75,7 @@ void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
             ErrorCode code = osErrorCode(FileOperation::Write, errno);
             if (code == ErrorCode::DiskFull)
                 drop();
-            raise(code);
+            throwFailure(code);
         }
         if (count == 0)
             break;
@@ -80,6 +83,8 @@ void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
     }
     if (written < recordLength) {
         drop();
-        raise(ErrorCode::DiskFull);
+        throwFailure(ErrorCode::DiskFull);
     }
 }
+
+}  // namespace kelvora

@@ -6,6 +6,8 @@
 #include "files/channel.h"
 #include "files/list_entry.h"
 
+namespace kelvora {
+
 /// A list file open for record access: unbuffered 96-byte records, counted from 1.
 class RecordChannel : public Channel {
   public:
@@ -25,3 +27,5 @@ class RecordChannel : public Channel {
     using Channel::Channel;
     bool shortRead_ = false;
 };
+
+}  // namespace kelvora

@@ -7,6 +7,8 @@
 
 #include "files/os_error.h"
 
+namespace kelvora {
+
 std::unique_ptr<TextInputChannel> TextInputChannel::open(const std::string& path,
                                                          std::string canonicalName) {
     int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
@@ -33,3 +35,5 @@ bool TextInputChannel::refill() {
     setWindow(bytes);
     return !bytes.empty();
 }
+
+}  // namespace kelvora

@@ -7,6 +7,8 @@
 #include "files/byte_source.h"
 #include "files/channel.h"
 
+namespace kelvora {
+
 /// A text file open for reading from its start through a 512-byte buffer. Byte 26 ends the
 /// data and is never taken.
 class TextInputChannel : public Channel, public ByteSource {
@@ -25,3 +27,5 @@ class TextInputChannel : public Channel, public ByteSource {
     /// Once the file has run out, or a 26 has been met, it stays out: nothing is read again.
     bool exhausted_ = false;
 };
+
+}  // namespace kelvora

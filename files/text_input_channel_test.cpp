@@ -5,7 +5,9 @@
 #include <string>
 
 #include "files/field_reader.h"
-#include "files/test_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -66,3 +68,5 @@ TEST_F(TextInput, Byte26StopsReadingForGood) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/failure.h"
 #include "files/os_error.h"
 #include "files/work_line.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -99,7 +102,7 @@ void TextOutputChannel::writeOut() {
     }
     if (written < pending) {
         drop();
-        raise(ErrorCode::DiskFull);
+        throwFailure(ErrorCode::DiskFull);
     }
 }
 
@@ -107,3 +110,5 @@ void TextOutputChannel::close() {
     writeOut();
     Channel::close();
 }
+
+}  // namespace kelvora

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/print_destination.h"
+#include "core/print_destination.h"
 #include "files/channel.h"
+
+namespace kelvora {
 
 /// A text file open for writing through a 512-byte buffer. Its old contents are cut away at the
 /// first write-out, at the latest on closing. As a print destination its width is unlimited.
@@ -44,3 +46,5 @@ class TextOutputChannel : public Channel, public PrintDestination {
     bool truncated_ = false;
     int position_ = 0;
 };
+
+}  // namespace kelvora

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "files/test_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -92,3 +94,5 @@ TEST_F(TextOutput, PositionCountsAcrossWriteOuts) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

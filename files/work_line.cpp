@@ -1,5 +1,7 @@
 #include "files/work_line.h"
 
+namespace kelvora {
+
 void copyFieldBytes(char* to, const char* from, std::size_t count) {
     // Branch-free, so that the compiler can copy many bytes per step.
     for (std::size_t i = 0; i < count; ++i) {
@@ -35,3 +37,5 @@ std::string workLine(std::span<const char> field1, std::span<const char> field2,
     emitWorkLine(field1, field2, field3, sink);
     return line;
 }
+
+}  // namespace kelvora

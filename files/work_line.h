@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvora {
+
 /// Copies `count` bytes of a field from `from` to `to` as a work-file line carries them: every byte
 /// as it stands except a double quote, written as an apostrophe, and byte 26, written as a space:
 /// either would end the field or the file early when read back.
@@ -28,3 +30,5 @@ void emitWorkLine(std::span<const char> field1, std::span<const char> field2,
 /// One work-file line as a string.
 std::string workLine(std::span<const char> field1, std::span<const char> field2,
                      std::span<const char> field3);
+
+}  // namespace kelvora

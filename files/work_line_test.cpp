@@ -6,7 +6,9 @@
 #include <string>
 
 #include "files/channel_table.h"
-#include "files/test_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -129,3 +131,5 @@ TEST_F(RoundTrip, NoEntryShiftsAField) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

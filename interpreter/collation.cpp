@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+namespace kelvora {
+
 namespace {
 
 struct Fold {
@@ -133,3 +135,5 @@ int compareLines(std::string_view a, std::string_view b, std::size_t start) {
         return a.size() < b.size() ? -1 : 1;
     return common == 0 ? 0 : std::memcmp(left, right, common);
 }
+
+}  // namespace kelvora

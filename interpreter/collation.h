@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace kelvora {
+
 /// The sort's collation weight of one byte: a-z and the code page 437 letters 128 to 165 as
 /// their unaccented capitals, every other byte as itself.
 std::uint8_t foldByte(std::uint8_t byte);
@@ -28,3 +30,5 @@ FoldedKey foldedKey(std::string_view line);
 /// bytes first, a line that is a folded prefix of the other first, ties in plain byte order.
 /// `start` skips bytes known to be equal after folding (at most the shorter line's length).
 int compareLines(std::string_view a, std::string_view b, std::size_t start = 0);
+
+}  // namespace kelvora

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+namespace kelvora {
+
 namespace {
 
 int sign(int value) {
@@ -113,3 +115,5 @@ TEST(Collation, KeyOrderAgreesWithFullComparison) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+namespace kelvora {
+
 void raiseSystemError(const std::string& what, int error) {
     throw CommandError(what + ": " + std::strerror(error));
 }
+
+}  // namespace kelvora

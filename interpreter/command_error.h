@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace kelvora {
+
 /// A command that cannot finish: its message goes to standard error and the interpreter exits
 /// with a failure status.
 class CommandError : public std::runtime_error {
@@ -12,3 +14,5 @@ class CommandError : public std::runtime_error {
 
 /// Raises a CommandError reading "`what`: <text of errno>".
 [[noreturn]] void raiseSystemError(const std::string& what, int error);
+
+}  // namespace kelvora

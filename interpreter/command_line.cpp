@@ -1,5 +1,9 @@
 #include "interpreter/command_line.h"
 
+#include "core/ascii_case.h"
+
+namespace kelvora {
+
 namespace {
 
 bool isBlank(char c) {
@@ -8,10 +12,6 @@ bool isBlank(char c) {
 
 bool isMark(char c) {
     return c == '<' || c == '>';
-}
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -65,6 +65,7 @@ bool isNullDevice(std::string_view name) {
     const std::size_t dot = name.find('.');
     if (dot != std::string_view::npos)
         name = name.substr(0, dot);
-    return name.size() == 3 && upper(name[0]) == 'N' && upper(name[1]) == 'U' &&
-           upper(name[2]) == 'L';
+    return equalIgnoringAsciiCase(name, "NUL");
 }
+
+}  // namespace kelvora

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvora {
+
 /// One command line taken apart: the command word and its arguments, and the files named after
 /// the redirection marks.
 struct CommandLine {
@@ -21,3 +23,5 @@ std::optional<CommandLine> parseCommandLine(std::string_view text);
 
 /// Whether `name` is the null device: NUL in any case, with any extension, in any directory.
 bool isNullDevice(std::string_view name);
+
+}  // namespace kelvora

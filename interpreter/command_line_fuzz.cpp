@@ -7,6 +7,8 @@
 
 #include "interpreter/command_line.h"
 
+using namespace kelvora;
+
 namespace {
 
 bool clean(const std::string& word) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kelvora {
+
 namespace {
 
 using Words = std::vector<std::string>;
@@ -43,3 +45,5 @@ TEST(NullDevice, AnyCaseAnyExtensionAnyDirectory) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include "interpreter/interpreter.h"
 
+using namespace kelvora;
+
 int main(int argc, char** argv) {
     // A closed reader shows up as a write error, not as a silent death.
     ::signal(SIGPIPE, SIG_IGN);

@@ -1,15 +1,21 @@
 #include "interpreter/command_path.h"
 
-#include "console/error_code.h"
+#include "files/disk_path.h"
 #include "files/file_name.h"
 #include "interpreter/command_line.h"
+
+namespace kelvora {
 
 std::optional<std::string> commandPath(std::string_view name) {
     if (isNullDevice(name))
         return "/dev/null";
-    try {
-        return resolveOnDisk(checkCommandFileName(name));
-    } catch (const Failure&) {
+    const Outcome<FileName> checked = examineCommandFileName(name);
+    if (!checked)
         return std::nullopt;
-    }
+    Outcome<std::string> path = locateOnDisk(*checked);
+    if (!path)
+        return std::nullopt;
+    return *std::move(path);
 }
+
+}  // namespace kelvora

@@ -13,6 +13,8 @@
 #include "interpreter/file_descriptor.h"
 #include "interpreter/removal_on_signal.h"
 
+namespace kelvora {
+
 namespace {
 
 constexpr std::size_t copyBuffer = std::size_t{1} << 20;
@@ -127,3 +129,5 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
     say(output, "1 file(s) copied");
     return 0;
 }
+
+}  // namespace kelvora

@@ -6,6 +6,8 @@
 
 #include "interpreter/command_error.h"
 
+namespace kelvora {
+
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0)
@@ -55,3 +57,5 @@ std::size_t readAt(int fd, char* buffer, std::size_t size, long long offset, con
             raiseSystemError(what, errno);
     }
 }
+
+}  // namespace kelvora

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+namespace kelvora {
+
 /// Owns one open file descriptor and closes it when it goes.
 class FileDescriptor {
   public:
@@ -34,3 +36,5 @@ std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what);
 
 /// Same at a file offset.
 std::size_t readAt(int fd, char* buffer, std::size_t size, long long offset, const char* what);
+
+}  // namespace kelvora

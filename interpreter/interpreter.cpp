@@ -5,24 +5,23 @@
 
 #include <vector>
 
+#include "core/ascii_case.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_line.h"
 #include "interpreter/command_path.h"
 #include "interpreter/copy_command.h"
 #include "interpreter/file_descriptor.h"
 
+namespace kelvora {
+
 namespace {
 
 enum class Command { Copy, Sort };
 
 std::optional<Command> commandNamed(std::string_view word) {
-    std::string upper(word);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    if (upper == "COPY")
+    if (equalIgnoringAsciiCase(word, "COPY"))
         return Command::Copy;
-    if (upper == "SORT")
+    if (equalIgnoringAsciiCase(word, "SORT"))
         return Command::Sort;
     return std::nullopt;
 }
@@ -121,3 +120,5 @@ std::optional<std::string> commandText(int argc, const char* const* argv) {
     }
     return text;
 }
+
+}  // namespace kelvora

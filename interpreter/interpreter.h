@@ -6,6 +6,8 @@
 
 #include "interpreter/sort_filter.h"
 
+namespace kelvora {
+
 /// The standard streams a command line starts with, before its own redirections.
 struct Streams {
     int input = 0;
@@ -21,3 +23,5 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
 /// The command line in the interpreter's arguments: the words after "/C" (any case), joined by
 /// blanks. Empty when the first argument is not "/C".
 std::optional<std::string> commandText(int argc, const char* const* argv);
+
+}  // namespace kelvora

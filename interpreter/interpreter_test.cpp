@@ -10,8 +10,10 @@
 #include <set>
 #include <thread>
 
-#include "files/test_support.h"
-#include "interpreter/test_process.h"
+#include "testing/test_process.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -246,3 +248,5 @@ TEST(CommandText, JoinsTheWordsAfterTheFlag) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -12,6 +12,8 @@
 #include "interpreter/command_error.h"
 #include "interpreter/file_descriptor.h"
 
+namespace kelvora {
+
 namespace {
 
 constexpr std::size_t maximumCapacity =
@@ -167,3 +169,5 @@ void LineChunk::reset() {
     parsedEnd_ = 0;
     keyCount_ = 0;
 }
+
+}  // namespace kelvora

@@ -7,6 +7,8 @@
 
 #include "interpreter/line_source.h"
 
+namespace kelvora {
+
 /// Where one line lies in a chunk, with its folded key for the fast first comparison.
 struct SortKey {
     FoldedKey key;
@@ -44,3 +46,5 @@ class LineChunk {
     std::size_t parsedEnd_ = 0;
     std::size_t keyCount_ = 0;
 };
+
+}  // namespace kelvora

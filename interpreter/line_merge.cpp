@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <utility>
 
+namespace kelvora {
+
 namespace {
 
 struct Head {
@@ -71,3 +73,5 @@ void mergeLines(const std::vector<LineSource*>& sources, OutputBuffer& output) {
             heap.popTop();
     }
 }
+
+}  // namespace kelvora

@@ -5,5 +5,9 @@
 #include "interpreter/line_source.h"
 #include "interpreter/output_buffer.h"
 
+namespace kelvora {
+
 /// Writes the lines of all `sources`, each already sorted, as one sorted sequence.
 void mergeLines(const std::vector<LineSource*>& sources, OutputBuffer& output);
+
+}  // namespace kelvora

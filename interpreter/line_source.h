@@ -6,6 +6,8 @@
 
 #include "interpreter/collation.h"
 
+namespace kelvora {
+
 /// One line without its line end, with its folded key.
 struct Line {
     std::string_view text;
@@ -27,3 +29,5 @@ class LineSource {
     /// The next line, or false at the end.
     virtual bool next(Line& line) = 0;
 };
+
+}  // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include "interpreter/file_descriptor.h"
 
+namespace kelvora {
+
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity, const char* what)
     : fd_(fd), capacity_(capacity), buffer_(new char[capacity]), what_(what) {}
 
@@ -28,3 +30,5 @@ void OutputBuffer::flush() {
     flushed_ += static_cast<long long>(used_);
     used_ = 0;
 }
+
+}  // namespace kelvora

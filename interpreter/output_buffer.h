@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+namespace kelvora {
+
 /// Collects output lines in one large buffer and writes it out in big blocks.
 class OutputBuffer {
   public:
@@ -25,3 +27,5 @@ class OutputBuffer {
     long long flushed_ = 0;
     const char* what_;
 };
+
+}  // namespace kelvora

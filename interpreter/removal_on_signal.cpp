@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -70,3 +72,5 @@ int RemovalOnSignal::createWatched(std::string& pattern) {
 void RemovalOnSignal::release() {
     watching = 0;
 }
+
+}  // namespace kelvora

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <string>
 
+namespace kelvora {
+
 /// While it lives, a signal that ends the process (SIGINT, SIGTERM, SIGHUP) first removes the
 /// file at the path it watches, so that no half-written copy outlives the interpreter.
 class RemovalOnSignal {
@@ -21,3 +23,5 @@ class RemovalOnSignal {
   private:
     struct sigaction previous_[3];
 };
+
+}  // namespace kelvora

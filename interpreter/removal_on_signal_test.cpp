@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
-#include "files/test_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -39,3 +41,5 @@ TEST_F(RemovalOnSignalTest, RemovesTheWatchedFileOnlyWhileWatching) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -13,6 +13,8 @@
 #include "interpreter/output_buffer.h"
 #include "interpreter/spill_file.h"
 
+namespace kelvora {
+
 namespace {
 
 constexpr std::size_t smallestBudget = std::size_t{16} << 10;
@@ -150,3 +152,5 @@ void sortLines(int input, int output, const SortOptions& options) {
     chunk.reset();
     mergeRuns(std::move(runs), output, options, plan);
 }
+
+}  // namespace kelvora

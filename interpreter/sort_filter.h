@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvora {
+
 /// How much the sort may hold in memory, where it spills, and how many threads it uses.
 struct SortOptions {
     std::size_t memoryBudget = std::size_t{256} << 20;
@@ -23,3 +25,5 @@ std::optional<std::size_t> parseMemoryBudget(std::string_view text);
 /// feed. Beyond the memory budget sorted runs go to unnamed temporary files and are merged.
 /// Raises a CommandError when reading, writing or spilling fails.
 void sortLines(int input, int output, const SortOptions& options);
+
+}  // namespace kelvora

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "files/test_support.h"
 #include "interpreter/collation.h"
 #include "interpreter/command_error.h"
 #include "interpreter/file_descriptor.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -243,3 +245,5 @@ TEST(MemoryBudget, ParsesBytesWithUnits) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

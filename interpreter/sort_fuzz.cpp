@@ -13,6 +13,8 @@
 #include "interpreter/collation.h"
 #include "interpreter/sort_filter.h"
 
+using namespace kelvora;
+
 namespace {
 
 bool before(const std::string& a, const std::string& b) {

@@ -11,6 +11,8 @@
 
 #include "interpreter/command_error.h"
 
+namespace kelvora {
+
 namespace {
 
 /// Makes a named file and removes its name at once, with the ending signals held back in
@@ -81,3 +83,5 @@ bool SpillReader::next(Line& line) {
         end_ += count;
     }
 }
+
+}  // namespace kelvora

@@ -7,6 +7,8 @@
 #include "interpreter/file_descriptor.h"
 #include "interpreter/line_source.h"
 
+namespace kelvora {
+
 /// Creates a temporary file in `directory` that has no name: it vanishes with its descriptor,
 /// whatever ends the process. Raises a CommandError when it cannot be made.
 FileDescriptor createSpillFile(const std::string& directory);
@@ -26,3 +28,5 @@ class SpillReader : public LineSource {
     long long offset_ = 0;
     bool exhausted_ = false;
 };
+
+}  // namespace kelvora

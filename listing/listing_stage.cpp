@@ -4,16 +4,20 @@
 
 #include "console/console.h"
 #include "console/input_line.h"
+#include "core/work_files.h"
 #include "files/channel_table.h"
+#include "listing/listing_writer.h"
 #include "shell/command_shell.h"
 
+namespace kelvora {
+
 void runListingStage(Console& console, ChannelTable& channels, CommandShell& shell,
-                     std::uint64_t& linesWritten) {
+                     Progress& progress) {
     shell.runCommand("copy dir dir.old >nul");
     console.setColor(15, 0);
     channels.closeAll();
-    channels.openRecordFile("dir.lst", 1);
-    channels.openOutputFile("dir", 2);
+    channels.openRecordFile("dir.lst", channel::listingList);
+    channels.openOutputFile("dir", channel::listingOutput);
 
     while (true) {
         console.locate(12, 17);
@@ -24,5 +28,7 @@ void runListingStage(Console& console, ChannelTable& channels, CommandShell& she
         if (answer == "y")
             break;
     }
-    runListingWriter(console, channels, linesWritten);
+    runListingWriter(console, channels, progress);
 }
+
+}  // namespace kelvora

@@ -1,11 +1,16 @@
+#include "listing/listing_writer.h"
+
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
+#include "core/progress.h"
+#include "core/work_files.h"
 #include "files/channel_table.h"
-#include "listing/listing_stage.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -46,26 +51,28 @@ void echoEntryLine(Console& console, long long n, long long columnSplit, const s
 
 }  // namespace
 
-void runListingWriter(Console& console, ChannelTable& channels, std::uint64_t& linesWritten) {
+void runListingWriter(Console& console, ChannelTable& channels, Progress& progress) {
     console.setColor(15, 0);
     drawStatusFrame(console);
     console.clearWindow();
     const long long columnSplit = (listSize + 1) / 2;
 
-    printText(channels.textOutput(2), border('\xC9', '\xBB'), Separator::LineEnd);
+    printText(channels.textOutput(channel::listingOutput), border('\xC9', '\xBB'),
+              Separator::LineEnd);
     ListEntry entry;
     for (long long n = 1;; ++n) {
-        channels.readRecord(1, n, entry);
+        channels.readRecord(channel::listingList, n, entry);
         const std::string left = shownText(entry);
-        channels.readRecord(1, n + columnSplit, entry);
+        channels.readRecord(channel::listingList, n + columnSplit, entry);
         const std::string right = shownText(entry);
-        writeEntryLine(channels.textOutput(2), n, columnSplit, left, right);
-        ++linesWritten;
+        writeEntryLine(channels.textOutput(channel::listingOutput), n, columnSplit, left, right);
+        ++progress.listingLinesWritten;
         echoEntryLine(console, n, columnSplit, left, right);
-        if (channels.endOfFile(1))
+        if (channels.endOfFile(channel::listingList))
             break;
     }
-    printText(channels.textOutput(2), border('\xC8', '\xBC'), Separator::LineEnd);
+    printText(channels.textOutput(channel::listingOutput), border('\xC8', '\xBC'),
+              Separator::LineEnd);
     channels.closeAll();
 
     console.resetWindow();
@@ -77,3 +84,5 @@ void runListingWriter(Console& console, ChannelTable& channels, std::uint64_t& l
     printText(console, "  Your Dir new dir file has been printed - the old backed up as dir.old ",
               Separator::LineEnd);
 }
+
+}  // namespace kelvora

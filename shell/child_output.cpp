@@ -2,6 +2,8 @@
 
 #include "console/screen.h"
 
+namespace kelvora {
+
 void ChildOutput::write(std::string_view bytes) {
     if (bytes.empty())
         return;
@@ -18,3 +20,5 @@ void ChildOutput::write(std::string_view bytes) {
     screen_.writeText(bytes.substr(start));
     afterCarriageReturn_ = !bytes.empty() && bytes.back() == '\r';
 }
+
+}  // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace kelvora {
+
 class Screen;
 
 /// Puts what a command prints onto the screen from the cursor, by the screen's own rules for
@@ -16,3 +18,5 @@ class ChildOutput {
     Screen& screen_;
     bool afterCarriageReturn_ = false;
 };
+
+}  // namespace kelvora

@@ -10,9 +10,11 @@
 #include <cerrno>
 
 #include "console/console.h"
-#include "console/error_code.h"
+#include "core/failure.h"
 #include "shell/child_output.h"
 #include "shell/interpreter_path.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -59,8 +61,8 @@ class Pipe {
   public:
     Pipe() {
         if (::pipe2(ends_, O_CLOEXEC) != 0)
-            raise(errno == ENOMEM || errno == ENFILE ? ErrorCode::OutOfMemory
-                                                     : ErrorCode::IllegalFunctionCall);
+            throwFailure(errno == ENOMEM || errno == ENFILE ? ErrorCode::OutOfMemory
+                                                            : ErrorCode::IllegalFunctionCall);
     }
     ~Pipe() {
         closeWriteEnd();
@@ -152,7 +154,7 @@ CommandShell::CommandShell(Console& console, std::vector<std::string> environmen
 
 void CommandShell::runCommand(std::string_view text) {
     if (text.size() > longestCommand)
-        raise(ErrorCode::IllegalFunctionCall);
+        throwFailure(ErrorCode::IllegalFunctionCall);
 
     std::string path = interpreterPath(environment_);
     std::string flag = "/C";
@@ -177,11 +179,13 @@ void CommandShell::runCommand(std::string_view text) {
         }
     }
     if (error == ENOMEM || error == EAGAIN)
-        raise(ErrorCode::OutOfMemory);
+        throwFailure(ErrorCode::OutOfMemory);
     if (error != 0)
-        raise(ErrorCode::IllegalFunctionCall);
+        throwFailure(ErrorCode::IllegalFunctionCall);
     Screen& screen = console_.screen();
     if (screen.cursorRow() > screen.windowBottom())
         console_.writeLineEnd();
     console_.changed();
 }
+
+}  // namespace kelvora

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvora {
+
 class Console;
 
 /// Runs command lines through the command interpreter named by COMSPEC.
@@ -22,3 +24,5 @@ class CommandShell {
     Console& console_;
     std::vector<std::string> environment_;
 };
+
+}  // namespace kelvora

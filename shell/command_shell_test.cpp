@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/null_display.h"
-#include "console/scripted_keyboard.h"
-#include "files/test_support.h"
+#include "testing/null_display.h"
+#include "testing/scripted_keyboard.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -163,3 +165,5 @@ TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

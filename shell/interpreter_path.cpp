@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/drive_prefix.h"
+
+namespace kelvora {
+
 std::string interpreterPath(const std::vector<std::string>& environment) {
     constexpr std::string_view key = "COMSPEC=";
     std::string path = "\\COMMAND.COM";
@@ -12,11 +16,13 @@ std::string interpreterPath(const std::vector<std::string>& environment) {
             break;
         }
     }
-    if (path.size() >= 2 && path[1] == ':') {
-        if (path[0] != 'C' && path[0] != 'c')
+    if (const std::optional<char> drive = driveLetter(path)) {
+        if (*drive != onlyDrive)
             return path;
         path.erase(0, 2);
     }
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
+
+}  // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kelvora {
+
 namespace {
 
 TEST(InterpreterPath, FirstExactComspecEntryOrTheDefault) {
@@ -32,3 +34,5 @@ TEST(InterpreterPath, FirstExactComspecEntryOrTheDefault) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

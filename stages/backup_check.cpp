@@ -8,19 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "console/error_code.h"
+#include "core/failure.h"
+#include "files/disk_path.h"
 #include "files/file_name.h"
+
+namespace kelvora {
 
 namespace {
 
-/// Where `check` puts the name on the disk; nothing when it fails the check or its folder is
-/// missing.
-std::optional<std::string> pathOnDisk(std::string_view name, FileName (*check)(std::string_view)) {
-    try {
-        return resolveOnDisk(check(name));
-    } catch (const Failure&) {
+/// Where the name, read by `examine`, lies on the disk; nothing when it fails the check or its
+/// folder is missing.
+std::optional<std::string> pathOnDisk(std::string_view name,
+                                      Outcome<FileName> (*examine)(std::string_view)) {
+    const Outcome<FileName> checked = examine(name);
+    if (!checked)
         return std::nullopt;
-    }
+    Outcome<std::string> path = locateOnDisk(*checked);
+    if (!path)
+        return std::nullopt;
+    return *std::move(path);
 }
 
 bool isNonEmptyFile(const std::string& path) {
@@ -53,11 +59,13 @@ bool sameBytes(const std::string& first, const std::string& second) {
 }  // namespace
 
 void verifyBackup(std::string_view listFile, std::string_view backupName) {
-    const std::optional<std::string> list = pathOnDisk(listFile, checkFileName);
+    const std::optional<std::string> list = pathOnDisk(listFile, examineFileName);
     if (!list || !isNonEmptyFile(*list))
         return;
     // The backup is the file the interpreter's copy command wrote, named by its rules.
-    const std::optional<std::string> backup = pathOnDisk(backupName, checkCommandFileName);
+    const std::optional<std::string> backup = pathOnDisk(backupName, examineCommandFileName);
     if (!backup || !sameBytes(*list, *backup))
-        raise(ErrorCode::PathFileAccessError);
+        throwFailure(ErrorCode::PathFileAccessError);
 }
+
+}  // namespace kelvora

@@ -3,14 +3,14 @@
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
+#include "core/work_files.h"
 #include "files/channel_table.h"
 #include "files/file_name.h"
 #include "shell/command_shell.h"
 #include "stages/backup_check.h"
+#include "stages/backup_name.h"
 
-std::string backupNameFor(const std::string& listName) {
-    return listName + "-lst.old";
-}
+namespace kelvora {
 
 void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
                         const std::string& listName, const std::string& listFile) {
@@ -21,8 +21,8 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
     shell.runCommand("copy " + listFile + " " + backupNameFor(listName) + " > nul");
     channels.closeAll();
     verifyBackup(listFile, backupNameFor(listName));
-    channels.openRecordFile(listFile, 1);
-    channels.openOutputFile("sortdir", 2);
+    channels.openRecordFile(listFile, channel::exportList);
+    channels.openOutputFile(workFile::exported, channel::exportOutput);
 
     console.locate(12, 27);
     printText(console, "Backing up the ", Separator::LineEnd);
@@ -35,12 +35,15 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
 
     ListEntry entry;
     for (long long n = 1;; ++n) {
-        channels.readRecord(1, n, entry);
-        channels.writeFields(2, entry.sortText, entry.firstText, entry.secondText);
+        channels.readRecord(channel::exportList, n, entry);
+        channels.writeFields(channel::exportOutput, entry.sortText, entry.firstText,
+                             entry.secondText);
         printText(console, fieldText(entry.sortText), Separator::Nothing);
         printText(console, fieldText(entry.firstText), Separator::LineEnd);
-        if (channels.endOfFile(1))
+        if (channels.endOfFile(channel::exportList))
             break;
     }
     channels.closeAll();
 }
+
+}  // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace kelvora {
+
 class ChannelTable;
 class CommandShell;
 class Console;
@@ -11,5 +13,4 @@ class Console;
 void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
                         const std::string& listName, const std::string& listFile);
 
-/// The name of the backup of the list named `listName`.
-std::string backupNameFor(const std::string& listName);
+}  // namespace kelvora

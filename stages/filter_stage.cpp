@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "core/work_files.h"
 #include "files/channel_table.h"
 
+namespace kelvora {
+
 long long runFilter(Console& console, ChannelTable& channels) {
-    channels.openInputFile("sortdir", 2);
-    channels.openOutputFile("sortdir2", 4);
+    channels.openInputFile(workFile::exported, channel::filterInput);
+    channels.openOutputFile(workFile::filtered, channel::filterOutput);
     console.clearWindow();
     console.resetWindow();
     console.setColor(15, 0);
@@ -15,15 +18,19 @@ long long runFilter(Console& console, ChannelTable& channels) {
     long long copied = 0;
     ListEntry entry;
     while (true) {
-        channels.readFields(2, entry.sortText, entry.firstText, entry.secondText);
+        channels.readFields(channel::filterInput, entry.sortText, entry.firstText,
+                            entry.secondText);
         const bool blank = std::all_of(entry.sortText.begin(), entry.sortText.end(),
                                        [](char c) { return c == ' '; });
         if (blank)
             break;
-        channels.writeFields(4, entry.sortText, entry.firstText, entry.secondText);
+        channels.writeFields(channel::filterOutput, entry.sortText, entry.firstText,
+                             entry.secondText);
         ++copied;
-        if (channels.endOfFile(2))
+        if (channels.endOfFile(channel::filterInput))
             break;
     }
     return copied;
 }
+
+}  // namespace kelvora

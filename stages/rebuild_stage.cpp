@@ -1,11 +1,14 @@
 #include "stages/rebuild_stage.h"
 
 #include "console/console.h"
-#include "console/error_code.h"
 #include "console/print.h"
 #include "console/status_frame.h"
+#include "core/failure.h"
+#include "core/work_files.h"
 #include "files/channel_table.h"
-#include "stages/backup_export_stage.h"
+#include "stages/backup_name.h"
+
+namespace kelvora {
 
 void runRebuild(Console& console, ChannelTable& channels, const std::string& listName,
                 const std::string& listFile, long long entryCount, long long copiedCount) {
@@ -20,14 +23,15 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     printText(console, listFile, Separator::LineEnd);
     drawStatusFrame(console);
     if (entryCount != copiedCount)
-        raise(ErrorCode::InputPastEndOfFile);
+        throwFailure(ErrorCode::InputPastEndOfFile);
 
-    channels.openRecordFile(listFile, 3);
-    channels.openInputFile("sortdir4", 2);
+    channels.openRecordFile(listFile, channel::rebuildList);
+    channels.openInputFile(workFile::reordered, channel::rebuildInput);
     ListEntry entry;
     for (long long n = 1; n <= entryCount; ++n) {
-        channels.readFields(2, entry.firstText, entry.secondText, entry.sortText);
-        channels.writeRecord(3, n, entry);
+        channels.readFields(channel::rebuildInput, entry.firstText, entry.secondText,
+                            entry.sortText);
+        channels.writeRecord(channel::rebuildList, n, entry);
         printText(console, fieldText(entry.firstText), Separator::NextZone);
         printText(console, fieldText(entry.sortText), Separator::LineEnd);
     }
@@ -42,3 +46,5 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     printText(console, " file has been backed up to a file named ", Separator::Nothing);
     printText(console, backupNameFor(listName) + ".", Separator::LineEnd);
 }
+
+}  // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace kelvora {
+
 class ChannelTable;
 class Console;
 
@@ -11,3 +13,5 @@ class Console;
 /// the sort: a short sort result must not overwrite records it never returned.
 void runRebuild(Console& console, ChannelTable& channels, const std::string& listName,
                 const std::string& listFile, long long entryCount, long long copiedCount);
+
+}  // namespace kelvora

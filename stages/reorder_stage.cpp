@@ -2,21 +2,28 @@
 
 #include "console/console.h"
 #include "console/print.h"
+#include "core/work_files.h"
 #include "files/channel_table.h"
 
+namespace kelvora {
+
 long long runReorder(Console& console, ChannelTable& channels) {
-    channels.openInputFile("sortdir3", 1);
-    channels.openOutputFile("sortdir4", 2);
+    channels.openInputFile(workFile::sorted, channel::reorderInput);
+    channels.openOutputFile(workFile::reordered, channel::reorderOutput);
     long long entryCount = 0;
     ListEntry entry;
     while (true) {
         ++entryCount;
-        channels.readFields(1, entry.sortText, entry.firstText, entry.secondText);
+        channels.readFields(channel::reorderInput, entry.sortText, entry.firstText,
+                            entry.secondText);
         printText(console, fieldText(entry.sortText), Separator::NextZone);
         printText(console, fieldText(entry.firstText), Separator::LineEnd);
-        channels.writeFields(2, entry.firstText, entry.secondText, entry.sortText);
-        if (channels.endOfFile(1))
+        channels.writeFields(channel::reorderOutput, entry.firstText, entry.secondText,
+                             entry.sortText);
+        if (channels.endOfFile(channel::reorderInput))
             break;
     }
     return entryCount;
 }
+
+}  // namespace kelvora

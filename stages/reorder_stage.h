@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kelvora {
+
 class ChannelTable;
 class Console;
 
@@ -7,3 +9,5 @@ class Console;
 /// back in record order (firstText, secondText, sortText). Returns the number of lines read
 /// (`entryCount`). Leaves both files open.
 long long runReorder(Console& console, ChannelTable& channels);
+
+}  // namespace kelvora

@@ -3,8 +3,11 @@
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
+#include "core/work_files.h"
 #include "files/channel_table.h"
 #include "shell/command_shell.h"
+
+namespace kelvora {
 
 void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
                   const std::string& listFile) {
@@ -17,5 +20,8 @@ void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
     printText(console, listFile, Separator::Nothing);
     printText(console, " file", Separator::LineEnd);
     drawStatusFrame(console);
-    shell.runCommand("sort < sortdir2 >sortdir3");
+    shell.runCommand("sort < " + std::string(workFile::filtered) + " >" +
+                     std::string(workFile::sorted));
 }
+
+}  // namespace kelvora

@@ -5,8 +5,10 @@
 
 #include <csignal>
 
-#include "tests/list_fixtures.h"
-#include "tests/run_support.h"
+#include "testing/list_fixtures.h"
+#include "testing/run_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -156,7 +158,7 @@ TEST_P(EmptyList, GoesBackToTheTitleScreen) {
     ProgramRun run;
     run.run("\r\x03x");
 
-    EXPECT_TRUE(run.ended_by_break);
+    EXPECT_TRUE(run.program.endedByBreak());
     EXPECT_EQ(readBytes("dir.lst"), "");
     EXPECT_EQ(workLines("sortdir"), std::vector<std::string>{zeroLine});
     EXPECT_EQ(readBytes("sortdir2"), "");
@@ -245,3 +247,5 @@ TEST(Alphabetizing, SortKilledHalfWayLeavesTheListUntouched) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

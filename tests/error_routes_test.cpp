@@ -5,8 +5,10 @@
 
 #include <csignal>
 
-#include "tests/list_fixtures.h"
-#include "tests/run_support.h"
+#include "testing/list_fixtures.h"
+#include "testing/run_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -91,8 +93,8 @@ TEST(TrapRoute, MissingDirectoryEndsAtOnceWithTheCursorBelowTheMessage) {
 
     EXPECT_EQ(run.screen().cursorRow(), 24);
     EXPECT_EQ(run.screen().cursorColumn(), 1);
-    EXPECT_EQ(run.keys.count(), 11u);
-    EXPECT_FALSE(run.ended_by_break);
+    EXPECT_EQ(run.program.progress().keysTyped, 11u);
+    EXPECT_FALSE(run.program.endedByBreak());
 }
 
 TEST(TrapRoute, MissingInterpreterTakesTheCommonBranchAndEnds) {
@@ -113,7 +115,7 @@ TEST(TrapRoute, InputThatRunsOutEndsAfterTheSecondTitleScreen) {
     ProgramRun run;
     run.run("");
     EXPECT_EQ(rowText(run.screen(), 23, 15, 61), "* * * ERROR  - File not found - check file name");
-    EXPECT_EQ(run.keys.count(), 0u);
+    EXPECT_EQ(run.program.progress().keysTyped, 0u);
 }
 
 TEST(TrapRoute, MessageOverTheBackupSentenceLeavesItsEndVisible) {
@@ -159,3 +161,5 @@ TEST(TrapRoute, DiskFullWhileExportingKeepsListAndBackup) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -3,9 +3,12 @@
 
 #include <cstdlib>
 
+#include "core/progress.h"
 #include "listing/listing_stage.h"
-#include "tests/list_fixtures.h"
-#include "tests/run_support.h"
+#include "testing/list_fixtures.h"
+#include "testing/run_support.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -23,10 +26,10 @@ std::string numberedList(int count) {
 struct ListingRun : ProgramRun {
     void runStage(std::string_view keys) {
         script.type(keys);
-        std::uint64_t lines = 0;
-        runListingStage(console, channels, shell, lines);
+        Progress progress;
+        runListingStage(console, channels, shell, progress);
         channels.closeAll();
-        linesWritten = lines;
+        linesWritten = progress.listingLinesWritten;
     }
     std::uint64_t linesWritten = 0;
 };
@@ -171,7 +174,7 @@ TEST(ListingStage, AsksAgainUntilTheAnswerIsExactlyYOrN) {
     ListingRun run;
     run.runStage("Y\ryes\r\rN\r y \r");
 
-    EXPECT_EQ(run.keys.count(), 13u);
+    EXPECT_EQ(run.program.progress().keysTyped, 13u);
     EXPECT_EQ(listingLines(readBytes("dir")).size(), 3u);
     EXPECT_EQ(readBytes("dir.old"), "the old listing\r\n");
 }
@@ -190,3 +193,5 @@ TEST(ListingStage, AnswerNLeavesTheListingEmptyAndTheOldOneInDirOld) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -1,5 +1,5 @@
 // Which display and keyboard the program gets for the standard input and output it starts with.
-#include "console/console_backends.h"
+#include "terminal/console_backends.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,10 @@
 
 #include "console/byte_keyboard.h"
 #include "console/headless_display.h"
-#include "console/terminal_display.h"
-#include "console/terminal_keyboard.h"
+#include "terminal/terminal_display.h"
+#include "terminal/terminal_keyboard.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -87,3 +89,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BackendCase>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace kelvora

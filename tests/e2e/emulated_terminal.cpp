@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace kelvora {
+
 namespace {
 
 // ANSI colour index to the screen's colour order; the mapping is its own inverse.
@@ -123,3 +125,5 @@ int EmulatedTerminal::cursorColumn() const {
     vterm_state_get_cursorpos(state_, &pos);
     return pos.col + 1;
 }
+
+}  // namespace kelvora

@@ -7,6 +7,8 @@ struct VTerm;
 struct VTermScreen;
 struct VTermState;
 
+namespace kelvora {
+
 /// A terminal emulator in process: bytes a program writes go in, the cells it shows come out.
 class EmulatedTerminal {
   public:
@@ -60,3 +62,5 @@ class EmulatedTerminal {
 
 /// UTF-8 of one code point.
 std::string utf8(char32_t codePoint);
+
+}  // namespace kelvora

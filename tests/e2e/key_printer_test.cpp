@@ -4,10 +4,12 @@
 
 #include "tests/e2e/terminal_session.h"
 
+namespace kelvora {
+
 namespace {
 
 TEST(KeyPrinter, NamesTheKeysTypedAndEndsOnCtrlC) {
-    TerminalSession session({{KELVORA_BINARY_DIR "/console/kelvora-keys"},
+    TerminalSession session({{KELVORA_BINARY_DIR "/terminal/kelvora-keys"},
                              "/tmp",
                              {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}});
     ASSERT_TRUE(session.waitForText("Ctrl+C ends")) << session.screen().text();
@@ -23,3 +25,5 @@ TEST(KeyPrinter, NamesTheKeysTypedAndEndsOnCtrlC) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

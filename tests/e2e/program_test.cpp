@@ -13,6 +13,8 @@
 
 #include "tests/e2e/terminal_session.h"
 
+namespace kelvora {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -310,3 +312,5 @@ INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::Values(SIGTERM, SIG
                          });
 
 }  // namespace
+
+}  // namespace kelvora

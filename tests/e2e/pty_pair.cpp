@@ -8,6 +8,8 @@
 #include <array>
 #include <stdexcept>
 
+namespace kelvora {
+
 PtyPair::PtyPair(int rows, int columns) : terminal_(rows, columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
@@ -52,3 +54,5 @@ void PtyPair::closeMaster() {
         close(master_);
     master_ = -1;
 }
+
+}  // namespace kelvora

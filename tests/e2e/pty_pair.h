@@ -4,6 +4,8 @@
 
 #include "tests/e2e/emulated_terminal.h"
 
+namespace kelvora {
+
 /// A pseudo-terminal for testing the terminal backend in process: the backend works on the
 /// slave side, what it writes is read from the master side into an emulated terminal.
 class PtyPair {
@@ -32,3 +34,5 @@ class PtyPair {
     EmulatedTerminal terminal_;
     std::string transcript_;
 };
+
+}  // namespace kelvora

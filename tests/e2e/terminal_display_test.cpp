@@ -1,5 +1,5 @@
 // The terminal display and keyboard on a pseudo-terminal, read back through an emulated terminal.
-#include "console/terminal_display.h"
+#include "terminal/terminal_display.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,11 +9,13 @@
 
 #include <string>
 
-#include "console/error_code.h"
-#include "console/key_decoder.h"
 #include "console/screen.h"
-#include "console/terminal_keyboard.h"
+#include "core/failure.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_keyboard.h"
 #include "tests/e2e/pty_pair.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -282,3 +284,5 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore,
                          });
 
 }  // namespace
+
+}  // namespace kelvora

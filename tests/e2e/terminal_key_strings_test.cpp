@@ -1,5 +1,5 @@
 // The key strings read from the terminal description named by TERM.
-#include "console/terminal_key_strings.h"
+#include "terminal/terminal_key_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "tests/e2e/pty_pair.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -59,3 +61,5 @@ TEST(TerminalKeyStrings, NoneForAnUnknownTerminal) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

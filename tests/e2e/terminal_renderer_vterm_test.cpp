@@ -6,8 +6,10 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 #include "tests/e2e/emulated_terminal.h"
+
+namespace kelvora {
 
 namespace {
 
@@ -139,3 +141,5 @@ TEST(RendererOnTerminal, ReleaseShowsTheCursorInDefaultColours) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace kelvora {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -178,3 +180,5 @@ std::string TerminalSession::text(int row, int column, int length) const {
         out += utf8(terminal_.glyph(row, c));
     return out;
 }
+
+}  // namespace kelvora

@@ -10,6 +10,8 @@
 
 #include "tests/e2e/emulated_terminal.h"
 
+namespace kelvora {
+
 /// A program running in a pseudo-terminal of its own, its output shown on an emulated terminal.
 /// Keys are typed as the bytes a terminal sends.
 class TerminalSession {
@@ -69,3 +71,5 @@ class TerminalSession {
     int status_ = 0;
     std::string transcript_;
 };
+
+}  // namespace kelvora

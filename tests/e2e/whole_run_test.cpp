@@ -12,6 +12,8 @@
 
 #include "tests/e2e/terminal_session.h"
 
+namespace kelvora {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -123,3 +125,5 @@ TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
 }
 
 }  // namespace
+
+}  // namespace kelvora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "core/outcome.h"
+#include "files/file_name.h"
+
+namespace kelvora {
+
+/// The Linux path for a checked name: each component matched case-insensitively against its
+/// directory (exact case first, then the first match in byte order); a last component with no
+/// match keeps the spelling passed. ErrorCode::PathNotFound (76) when a directory is missing.
+Outcome<std::string> locateOnDisk(const FileName& name);
+
+/// locateOnDisk for an operation: raises its refusal.
+std::string resolveOnDisk(const FileName& name);
+
+}  // namespace kelvora

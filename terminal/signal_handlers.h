@@ -1,0 +1,27 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace kelvora {
+
+/// Puts the terminal back on every way out that is not the program's own end: SIGTERM, SIGHUP,
+/// SIGINT and SIGQUIT from outside, and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and
+/// SIGILL. Each restores `modes` on `fd`, writes `leave` to `outputFd` and then ends the process by
+/// the same signal. SIGTSTP from outside restores the same way, stops, and takes the terminal back
+/// when continued. SIGWINCH only sets a flag. `leave` must outlive the handlers (a string
+/// literal).
+void installTerminalSignalHandlers(int fd, const termios& modes, int outputFd,
+                                   std::string_view leave);
+/// The modes the program has set on the terminal (null while it has handed the terminal back).
+void noteTerminalRawModes(const termios* modes);
+/// A reader that has gone away makes writes fail (EPIPE) instead of ending the program.
+void ignoreBrokenPipe();
+/// The terminal is back in its own modes: the handlers still end the process but touch nothing.
+void disarmTerminalRestore();
+/// True once after each change of the terminal's size or continue after a stop: the screen must
+/// be drawn anew.
+bool takeRedrawRequest();
+
+}  // namespace kelvora

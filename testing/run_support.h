@@ -1,0 +1,133 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program.h"
+#include "console/console.h"
+#include "files/channel_table.h"
+#include "files/list_entry.h"
+#include "shell/command_shell.h"
+#include "testing/null_display.h"
+#include "testing/scripted_keyboard.h"
+
+namespace kelvora {
+
+/// A fresh directory that is the current directory while the object lives.
+class ScratchDirectory {
+  public:
+    ScratchDirectory() {
+        char pattern[] = "/tmp/kelvora-run.XXXXXX";
+        path_ = ::mkdtemp(pattern);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+inline std::string interpreterPath() {
+    return KELVORA_BINARY_DIR "/interpreter/kelvora-command";
+}
+
+/// One whole run of the program on scripted keys, headless, with the real interpreter.
+struct ProgramRun {
+    explicit ProgramRun(std::string comspec = interpreterPath())
+        : program(display, script, {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec}) {}
+
+    /// Runs to the end with `typed` as the keys (13 is Enter); the script running out raises 62
+    /// at the next prompt, as redirected input does.
+    void run(std::string_view typed) {
+        script.type(typed);
+        program.run();
+    }
+
+    const Screen& screen() { return console.screen(); }
+
+    ScriptedKeyboard script;
+    NullDisplay display;
+    Program program;
+    Console& console = program.console();
+    ChannelTable& channels = program.channels();
+    CommandShell& shell = program.shell();
+};
+
+inline std::string padded(std::string_view text, std::size_t width) {
+    std::string field(text.substr(0, width));
+    field.resize(width, ' ');
+    return field;
+}
+
+/// A record as the program writes them: the three fields padded with spaces.
+inline std::string record(std::string_view first, std::string_view second, std::string_view sort) {
+    return padded(first, 30) + padded(second, 30) + padded(sort, 36);
+}
+
+inline std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// The names of the files in a folder, sorted.
+inline std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// The lines of a work file, each without its CR LF.
+inline std::vector<std::string> workLines(const std::filesystem::path& path) {
+    const std::string bytes = readBytes(path);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(bytes.substr(start));
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+/// A work-file line from three fields.
+inline std::string workLine(std::string_view a, std::string_view b, std::string_view c) {
+    return "\"" + std::string(a) + "\",\"" + std::string(b) + "\",\"" + std::string(c) + "\"";
+}
+
+inline std::string rowText(const Screen& screen, int row, int first, int last) {
+    std::string text;
+    for (int column = first; column <= last; ++column) {
+        text += static_cast<char>(screen.cell(row, column).character);
+    }
+    return text;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvora {
+
+/// What a finished run of the interpreter left.
+struct ProcessResult {
+    int status = -1;  ///< exit status, or 128 + signal
+    std::string output;
+    std::string error;
+};
+
+inline const char* interpreterBinary() {
+    return KELVORA_BINARY_DIR "/interpreter/kelvora-command";
+}
+
+/// Runs the built interpreter as {path, "/C", text} in `directory` with standard input from
+/// `input` (a path, /dev/null by default). `inChild` runs in the child just before exec.
+inline ProcessResult runInterpreter(const std::filesystem::path& directory, const std::string& text,
+                                    const std::string& input = "/dev/null",
+                                    const std::function<void()>& inChild = {}) {
+    char outputName[] = "/tmp/kv-out-XXXXXX";
+    char errorName[] = "/tmp/kv-err-XXXXXX";
+    const int output = mkstemp(outputName);
+    const int error = mkstemp(errorName);
+    ProcessResult result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        if (in < 0 || chdir(directory.c_str()) != 0)
+            _exit(127);
+        dup2(in, 0);
+        dup2(output, 1);
+        dup2(error, 2);
+        if (inChild)
+            inChild();
+        execl(interpreterBinary(), interpreterBinary(), "/C", text.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    auto slurp = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    result.output = slurp(outputName);
+    result.error = slurp(errorName);
+    close(output);
+    close(error);
+    unlink(outputName);
+    unlink(errorName);
+    return result;
+}
+
+}  // namespace kelvora

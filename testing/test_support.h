@@ -1,0 +1,118 @@
+#pragma once
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+
+namespace kelvora {
+
+/// The code `action` raises, or nothing when it returns normally.
+inline std::optional<ErrorCode> codeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.code();
+    }
+    return std::nullopt;
+}
+
+/// What a child run by codesInChild() reports when it could not set itself up, or when it
+/// raised or died unexpectedly.
+constexpr int childSetupRefused = 250;
+constexpr int childUnexpectedFailure = 251;
+
+/// The code `action` raises as a number: 0 when it raises nothing.
+inline int codeNumber(const std::function<void()>& action) {
+    std::optional<ErrorCode> code = codeOf(action);
+    return code ? static_cast<int>(*code) : 0;
+}
+
+/// Runs `body` in a forked child and returns the numbers (0 to 255) it returned. The child's
+/// changes to its user, limits and mounts never reach the test.
+inline std::vector<int> codesInChild(const std::function<std::vector<int>()>& body) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {childUnexpectedFailure};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        std::vector<int> codes{childUnexpectedFailure};
+        try {
+            codes = body();
+        } catch (...) {
+        }
+        std::string bytes(codes.begin(), codes.end());
+        if (write(channel[1], bytes.data(), bytes.size()) < 0)
+            _exit(1);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::vector<int> codes;
+    unsigned char byte = 0;
+    while (pid > 0 && read(channel[0], &byte, 1) == 1)
+        codes.push_back(byte);
+    close(channel[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || codes.empty())
+        return {childUnexpectedFailure};
+    return codes;
+}
+
+/// Gives the calling (child) process mounts of its own, so whatever it mounts vanishes with it.
+inline bool privateMounts() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+/// Makes the calling (child) process the unprivileged user nobody.
+inline bool becomeNobody() {
+    gid_t group = 65534;
+    return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 &&
+           setresuid(65534, 65534, 65534) == 0;
+}
+
+/// A fresh directory made the current one for the test, removed afterwards.
+class TempDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Short enough to pass the file-name check as an absolute name.
+        std::string pattern = "/tmp/kvXXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    const std::filesystem::path& dir() const { return dir_; }
+
+    static void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string readFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+  private:
+    std::filesystem::path dir_;
+    std::filesystem::path previous_;
+};
+
+}  // namespace kelvora
