@@ -31,11 +31,6 @@ void Console::resetWindow() {
     changed();
 }
 
-void Console::writeChar(unsigned char byte) {
-    screen_.writeChar(byte);
-    changed();
-}
-
 void Console::writeBytes(std::string_view bytes) {
     screen_.writeText(bytes);
     changed();

@@ -28,7 +28,6 @@ class Console : public PrintDestination {
     void locate(int row, int column);
     void setWindow(int top, int bottom);
     void resetWindow();
-    void writeChar(unsigned char byte);
 
     int position() const override { return screen_.cursorColumn() - 1; }
     int width() const override { return Screen::columns; }

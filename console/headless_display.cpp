@@ -27,7 +27,7 @@ void HeadlessDisplay::finish(const Screen& screen) {
         }
         text += '\n';
     }
-    writeAll(fd_, text);
+    writeAllOrGiveUp(fd_, text);
 }
 
 }  // namespace kelvora

@@ -7,7 +7,7 @@
 
 namespace kelvora {
 
-void writeAll(int fd, std::string_view bytes) {
+void writeAllOrGiveUp(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)

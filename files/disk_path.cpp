@@ -73,6 +73,15 @@ Outcome<std::string> locateOnDisk(const FileName& name) {
     return path;
 }
 
+std::optional<std::string> diskPathOf(const Outcome<FileName>& checked) {
+    if (!checked)
+        return std::nullopt;
+    Outcome<std::string> path = locateOnDisk(*checked);
+    if (!path)
+        return std::nullopt;
+    return *std::move(path);
+}
+
 std::string resolveOnDisk(const FileName& name) {
     return locateOnDisk(name).valueOrThrow();
 }

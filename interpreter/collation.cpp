@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace kelvora {
@@ -88,6 +89,10 @@ std::uint64_t fold8(std::uint64_t bytes) {
         folded |= std::uint64_t{foldTable[(bytes >> (8 * i)) & 0xFF]} << (8 * i);
     return folded;
 }
+
+// The eight-byte loads below put the first byte lowest, as the folding and `ordered` expect.
+static_assert(std::endian::native == std::endian::little,
+              "the collation's eight-byte loads assume a little-endian machine");
 
 std::uint64_t load8(const char* bytes) {
     std::uint64_t value;

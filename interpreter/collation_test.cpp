@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "testing/reference_order.h"
+
 namespace kelvora {
 
 namespace {
@@ -85,24 +87,12 @@ TEST(Collation, KeyOrderAgreesWithFullComparison) {
             c = alphabet[random() % alphabet.size()];
         return text;
     };
-    // A slow reference: fold byte by byte, then plain bytes.
-    auto reference = [](const std::string& a, const std::string& b) {
-        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-            const int x = foldByte(static_cast<std::uint8_t>(a[i]));
-            const int y = foldByte(static_cast<std::uint8_t>(b[i]));
-            if (x != y)
-                return x < y ? -1 : 1;
-        }
-        if (a.size() != b.size())
-            return a.size() < b.size() ? -1 : 1;
-        return sign(a.compare(b));
-    };
     for (int i = 0; i < 50000; ++i) {
         std::string a = line();
         std::string b = i % 2 ? line() : a;
         if (i % 2 == 0 && !b.empty())  // near twins: one byte changed, often only its case
             b[random() % b.size()] ^= 0x20;
-        const int expected = reference(a, b);
+        const int expected = referenceCompare(a, b);
         EXPECT_EQ(sign(compareLines(a, b)), expected) << a << " vs " << b;
         const FoldedKey ka = foldedKey(a);
         const FoldedKey kb = foldedKey(b);

@@ -9,13 +9,7 @@ namespace kelvora {
 std::optional<std::string> commandPath(std::string_view name) {
     if (isNullDevice(name))
         return "/dev/null";
-    const Outcome<FileName> checked = examineCommandFileName(name);
-    if (!checked)
-        return std::nullopt;
-    Outcome<std::string> path = locateOnDisk(*checked);
-    if (!path)
-        return std::nullopt;
-    return *std::move(path);
+    return diskPathOf(examineCommandFileName(name));
 }
 
 }  // namespace kelvora

@@ -35,7 +35,7 @@ mode_t creationMode() {
 void copyBytes(int from, int to) {
     std::unique_ptr<char[]> buffer(new char[copyBuffer]);
     while (const std::size_t count = readSome(from, buffer.get(), copyBuffer, "read error"))
-        writeAll(to, std::string_view(buffer.get(), count), "write error");
+        writeAllOrThrow(to, std::string_view(buffer.get(), count), "write error");
 }
 
 /// Writes `source` to a temporary file beside `destination` and renames it into place.
@@ -123,7 +123,7 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
             replaceFile(source.get(), *destination);
         }
     } catch (const CommandError& failure) {
-        writeAll(error, std::string("COPY: ") + failure.what() + "\n", "write error");
+        writeAllOrThrow(error, std::string("COPY: ") + failure.what() + "\n", "write error");
         return notCopied(output);
     }
     say(output, "1 file(s) copied");

@@ -22,7 +22,7 @@ FileDescriptor::~FileDescriptor() {
         ::close(fd_);
 }
 
-void writeAll(int fd, std::string_view bytes, const char* what) {
+void writeAllOrThrow(int fd, std::string_view bytes, const char* what) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
@@ -35,7 +35,7 @@ void writeAll(int fd, std::string_view bytes, const char* what) {
 }
 
 void say(int fd, const std::string& message) {
-    writeAll(fd, message + "\n", "write error");
+    writeAllOrThrow(fd, message + "\n", "write error");
 }
 
 std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what) {

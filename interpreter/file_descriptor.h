@@ -27,7 +27,7 @@ class FileDescriptor {
 
 /// Writes all of `bytes` to `fd`, retrying short writes; raises a CommandError naming `what` on
 /// failure (a full disk among them).
-void writeAll(int fd, std::string_view bytes, const char* what);
+void writeAllOrThrow(int fd, std::string_view bytes, const char* what);
 /// A message line of a command: `message` and a line end.
 void say(int fd, const std::string& message);
 

@@ -101,7 +101,7 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
     } catch (const CommandError& failure) {
         // A message that cannot be written (the redirection's disk is full) ends up here.
         const std::string message = std::string(failure.what()) + "\n";
-        writeAll(streams.error, message, "write error");
+        writeAllOrThrow(streams.error, message, "write error");
         return 1;
     }
 }

@@ -215,7 +215,8 @@ TEST_F(Interpreter, EndingSignalsLeaveNoSpillFiles) {
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             setenv("TMPDIR", spill.c_str(), 1);
-            execl(interpreterBinary(), interpreterBinary(), "/C", "sort /M:65536", nullptr);
+            const std::string interpreter = interpreterPath();
+            execl(interpreter.c_str(), interpreter.c_str(), "/C", "sort /M:65536", nullptr);
             _exit(127);
         }
         close(feed[0]);

@@ -13,9 +13,8 @@ void OutputBuffer::writeLine(std::string_view line) {
     if (used_ + line.size() + 1 > capacity_) {
         flush();
         if (line.size() + 1 > capacity_) {
-            writeAll(fd_, line, what_);
-            writeAll(fd_, "\n", what_);
-            flushed_ += static_cast<long long>(line.size()) + 1;
+            writeAllOrThrow(fd_, line, what_);
+            writeAllOrThrow(fd_, "\n", what_);
             return;
         }
     }
@@ -26,8 +25,7 @@ void OutputBuffer::writeLine(std::string_view line) {
 }
 
 void OutputBuffer::flush() {
-    writeAll(fd_, std::string_view(buffer_.get(), used_), what_);
-    flushed_ += static_cast<long long>(used_);
+    writeAllOrThrow(fd_, std::string_view(buffer_.get(), used_), what_);
     used_ = 0;
 }
 

@@ -16,15 +16,12 @@ class OutputBuffer {
     void writeLine(std::string_view line);
     /// Writes out what is buffered; raises a CommandError when the write fails.
     void flush();
-    /// Bytes written out or buffered so far.
-    long long total() const { return flushed_ + static_cast<long long>(used_); }
 
   private:
     int fd_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
-    long long flushed_ = 0;
     const char* what_;
 };
 

@@ -14,6 +14,7 @@
 #include "interpreter/collation.h"
 #include "interpreter/command_error.h"
 #include "interpreter/file_descriptor.h"
+#include "testing/reference_order.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -154,19 +155,6 @@ TEST_F(SortFilter, LettersAbove127SortWithTheirCapitals) {
         reversed += *line + "\n";
     EXPECT_EQ(ourSort(reversed, std::size_t{1} << 20), sorted);
     EXPECT_EQ(ourSort(sorted, tinyBudget), sorted);
-}
-
-/// The order by definition: folded bytes one at a time, a folded prefix first, then plain bytes.
-bool referenceBefore(const std::string& a, const std::string& b) {
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        const int x = foldByte(static_cast<std::uint8_t>(a[i]));
-        const int y = foldByte(static_cast<std::uint8_t>(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
 }
 
 TEST_F(SortFilter, MatchesTheDefinitionOnArbitraryBytes) {

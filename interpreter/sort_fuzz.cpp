@@ -12,20 +12,11 @@
 
 #include "interpreter/collation.h"
 #include "interpreter/sort_filter.h"
+#include "testing/reference_order.h"
 
 using namespace kelvora;
 
 namespace {
-
-bool before(const std::string& a, const std::string& b) {
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        const int x = foldByte(static_cast<std::uint8_t>(a[i]));
-        const int y = foldByte(static_cast<std::uint8_t>(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
 
 std::string readAll(int fd) {
     std::string text;
@@ -48,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.push_back(input.substr(at, end - at));
     if (at < input.size())
         lines.push_back(input.substr(at));
-    std::sort(lines.begin(), lines.end(), before);
+    std::sort(lines.begin(), lines.end(), referenceBefore);
     std::string expected;
     for (const std::string& line : lines)
         expected += line + "\n";

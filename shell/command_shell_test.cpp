@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "testing/built_programs.h"
 #include "testing/null_display.h"
 #include "testing/scripted_keyboard.h"
 #include "testing/test_support.h"
@@ -18,8 +19,6 @@ namespace kelvora {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string realInterpreter = KELVORA_BINARY_DIR "/interpreter/kelvora-command";
 
 class CommandShellTest : public TempDirTest {
   protected:
@@ -147,7 +146,7 @@ TEST_F(CommandShellTest, ChildGetsDefaultBreakSignalsAndNoKeyboard) {
 }
 
 TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
-    const std::vector<std::string> environment = {"COMSPEC=" + realInterpreter};
+    const std::vector<std::string> environment = {"COMSPEC=" + interpreterPath()};
     writeFile("dir.lst", std::string(96 * 3, 'r'));
     writeFile("sortdir2", "\"b\",\"1\"\r\n\"A\",\"2\"\r\n\"a\",\"3\"\r\n");
     run(environment, "copy dir.lst dir-lst.old > nul");

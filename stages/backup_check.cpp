@@ -16,19 +16,6 @@ namespace kelvora {
 
 namespace {
 
-/// Where the name, read by `examine`, lies on the disk; nothing when it fails the check or its
-/// folder is missing.
-std::optional<std::string> pathOnDisk(std::string_view name,
-                                      Outcome<FileName> (*examine)(std::string_view)) {
-    const Outcome<FileName> checked = examine(name);
-    if (!checked)
-        return std::nullopt;
-    Outcome<std::string> path = locateOnDisk(*checked);
-    if (!path)
-        return std::nullopt;
-    return *std::move(path);
-}
-
 bool isNonEmptyFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
@@ -59,11 +46,11 @@ bool sameBytes(const std::string& first, const std::string& second) {
 }  // namespace
 
 void verifyBackup(std::string_view listFile, std::string_view backupName) {
-    const std::optional<std::string> list = pathOnDisk(listFile, examineFileName);
+    const std::optional<std::string> list = diskPathOf(examineFileName(listFile));
     if (!list || !isNonEmptyFile(*list))
         return;
     // The backup is the file the interpreter's copy command wrote, named by its rules.
-    const std::optional<std::string> backup = pathOnDisk(backupName, examineCommandFileName);
+    const std::optional<std::string> backup = diskPathOf(examineCommandFileName(backupName));
     if (!backup || !sameBytes(*list, *backup))
         throwFailure(ErrorCode::PathFileAccessError);
 }

@@ -19,7 +19,7 @@ using namespace kelvora;
 namespace {
 
 void show(const std::string& line) {
-    writeAll(STDOUT_FILENO, line + "\r\n");
+    writeAllOrGiveUp(STDOUT_FILENO, line + "\r\n");
 }
 
 std::string hexBytes(const std::string& bytes) {

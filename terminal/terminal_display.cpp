@@ -45,7 +45,7 @@ TerminalDisplay::~TerminalDisplay() {
 }
 
 void TerminalDisplay::send() {
-    writeAll(terminal_.outputFd(), buffer_);
+    writeAllOrGiveUp(terminal_.outputFd(), buffer_);
     buffer_.clear();
 }
 

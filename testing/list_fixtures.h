@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/reference_order.h"
 #include "testing/run_support.h"
 
 namespace kelvora {
@@ -41,30 +42,13 @@ inline std::string secondTextOf(const std::string& rec) {
     return rec.substr(30, 30);
 }
 
-/// The order the sort filter gives ASCII lines: letters compared without case, ties in byte
-/// order.
-inline bool foldedLess(const std::string& a, const std::string& b) {
-    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-    const bool lessFolded =
-        std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
-            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
-        });
-    const bool greaterFolded =
-        std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [&](char x, char y) {
-            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
-        });
-    if (lessFolded || greaterFolded)
-        return lessFolded;
-    return a < b;
-}
-
 /// The records sorted as the whole run sorts them: by the work-file line that starts with
 /// sortText, then firstText, then secondText.
 inline std::vector<std::string> sortedRecords(std::vector<std::string> records) {
     std::stable_sort(
         records.begin(), records.end(), [](const std::string& a, const std::string& b) {
-            return foldedLess(workLine(sortTextOf(a), firstTextOf(a), secondTextOf(a)),
-                              workLine(sortTextOf(b), firstTextOf(b), secondTextOf(b)));
+            return referenceBefore(workLine(sortTextOf(a), firstTextOf(a), secondTextOf(a)),
+                                   workLine(sortTextOf(b), firstTextOf(b), secondTextOf(b)));
         });
     return records;
 }

@@ -17,35 +17,13 @@
 #include "files/channel_table.h"
 #include "files/list_entry.h"
 #include "shell/command_shell.h"
+#include "testing/built_programs.h"
+#include "testing/file_bytes.h"
 #include "testing/null_display.h"
+#include "testing/scratch_directory.h"
 #include "testing/scripted_keyboard.h"
 
 namespace kelvora {
-
-/// A fresh directory that is the current directory while the object lives.
-class ScratchDirectory {
-  public:
-    ScratchDirectory() {
-        char pattern[] = "/tmp/kelvora-run.XXXXXX";
-        path_ = ::mkdtemp(pattern);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
-
-inline std::string interpreterPath() {
-    return KELVORA_BINARY_DIR "/interpreter/kelvora-command";
-}
 
 /// One whole run of the program on scripted keys, headless, with the real interpreter.
 struct ProgramRun {
@@ -80,16 +58,6 @@ inline std::string record(std::string_view first, std::string_view second, std::
     return padded(first, 30) + padded(second, 30) + padded(sort, 36);
 }
 
-inline std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 /// The names of the files in a folder, sorted.
 inline std::vector<std::string> filesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -102,7 +70,7 @@ inline std::vector<std::string> filesIn(const std::filesystem::path& folder) {
 
 /// The lines of a work file, each without its CR LF.
 inline std::vector<std::string> workLines(const std::filesystem::path& path) {
-    const std::string bytes = readBytes(path);
+    const std::string bytes = readFile(path);
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/built_programs.h"
+#include "testing/file_bytes.h"
+
 namespace kelvora {
 
 /// What a finished run of the interpreter left.
@@ -19,10 +22,6 @@ struct ProcessResult {
     std::string output;
     std::string error;
 };
-
-inline const char* interpreterBinary() {
-    return KELVORA_BINARY_DIR "/interpreter/kelvora-command";
-}
 
 /// Runs the built interpreter as {path, "/C", text} in `directory` with standard input from
 /// `input` (a path, /dev/null by default). `inChild` runs in the child just before exec.
@@ -44,18 +43,15 @@ inline ProcessResult runInterpreter(const std::filesystem::path& directory, cons
         dup2(error, 2);
         if (inChild)
             inChild();
-        execl(interpreterBinary(), interpreterBinary(), "/C", text.c_str(), nullptr);
+        const std::string interpreter = interpreterPath();
+        execl(interpreter.c_str(), interpreter.c_str(), "/C", text.c_str(), nullptr);
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    auto slurp = [](const char* name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    result.output = slurp(outputName);
-    result.error = slurp(errorName);
+    result.output = readFile(outputName);
+    result.error = readFile(errorName);
     close(output);
     close(error);
     unlink(outputName);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "testing/file_bytes.h"
+#include "testing/scratch_directory.h"
 
 namespace kelvora {
 
@@ -83,36 +85,13 @@ inline bool becomeNobody() {
            setresuid(65534, 65534, 65534) == 0;
 }
 
-/// A fresh directory made the current one for the test, removed afterwards.
+/// A test in a fresh directory made the current one, removed afterwards.
 class TempDirTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // Short enough to pass the file-name check as an absolute name.
-        std::string pattern = "/tmp/kvXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    const std::filesystem::path& dir() const { return dir_; }
-
-    static void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string readFile(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::filesystem::path& dir() const { return scratch_.path(); }
 
   private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+    ScratchDirectory scratch_;
 };
 
 }  // namespace kelvora

@@ -20,7 +20,7 @@ const std::string zeroLine =
 TEST(Alphabetizing, DefaultRunSortsTheListThroughEveryWorkFile) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(49);
-    writeBytes("dir.lst", joined(records));
+    writeFile("dir.lst", joined(records));
 
     ProgramRun run;
     run.run("\rn\r");
@@ -43,8 +43,8 @@ TEST(Alphabetizing, DefaultRunSortsTheListThroughEveryWorkFile) {
     }
     EXPECT_THAT(workLines("sortdir3"), ElementsAreArray(sortedLines));
     EXPECT_THAT(workLines("sortdir4"), ElementsAreArray(reordered));
-    EXPECT_EQ(readBytes("dir.lst"), joined(sorted));
-    EXPECT_EQ(readBytes("dir-lst.old"), joined(records));
+    EXPECT_EQ(readFile("dir.lst"), joined(sorted));
+    EXPECT_EQ(readFile("dir-lst.old"), joined(records));
     EXPECT_EQ(run.program.entryCount(), 49);
     EXPECT_EQ(run.program.listFile(), "dir.lst");
 }
@@ -52,7 +52,7 @@ TEST(Alphabetizing, DefaultRunSortsTheListThroughEveryWorkFile) {
 TEST(Alphabetizing, ScreenAfterTheRebuildShowsFrameEchoAndBackupSentence) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(49);
-    writeBytes("dir.lst", joined(records));
+    writeFile("dir.lst", joined(records));
 
     ProgramRun run;
     run.run("\rn\r");
@@ -89,7 +89,7 @@ TEST(Alphabetizing, BlankEntryStopsTheSortAndLeavesTheRestInPlace) {
     ScratchDirectory dir;
     std::vector<std::string> records = mixedCaseRecords(60);
     records[29] = record("left alone", "blank key", "");
-    writeBytes("dir.lst", joined(records));
+    writeFile("dir.lst", joined(records));
 
     ProgramRun run;
     run.run("\rn\r");
@@ -98,14 +98,14 @@ TEST(Alphabetizing, BlankEntryStopsTheSortAndLeavesTheRestInPlace) {
     EXPECT_EQ(run.program.entryCount(), 29);
     const std::vector<std::string> head(records.begin(), records.begin() + 29);
     const std::vector<std::string> tail(records.begin() + 29, records.end());
-    EXPECT_EQ(readBytes("dir.lst"), joined(sortedRecords(head)) + joined(tail));
+    EXPECT_EQ(readFile("dir.lst"), joined(sortedRecords(head)) + joined(tail));
 }
 
 TEST(Alphabetizing, PartialLastRecordIsExportedWithZeroBytesAndKept) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(3);
     const std::string file = records[0] + records[1] + records[2].substr(0, 58);
-    writeBytes("dir.lst", file);
+    writeFile("dir.lst", file);
 
     ProgramRun run;
     run.run("\rn\r");
@@ -115,34 +115,34 @@ TEST(Alphabetizing, PartialLastRecordIsExportedWithZeroBytesAndKept) {
     EXPECT_EQ(lines[2], workLine(std::string(36, '\0'), firstTextOf(records[2]),
                                  records[2].substr(30, 28) + std::string(2, '\0')));
     EXPECT_EQ(run.program.entryCount(), 2);
-    EXPECT_EQ(readBytes("dir.lst"),
+    EXPECT_EQ(readFile("dir.lst"),
               joined(sortedRecords({records[0], records[1]})) + records[2].substr(0, 58));
 }
 
 TEST(Alphabetizing, UpperCaseNameSortsTheLowerCaseFile) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(12);
-    writeBytes("dir.lst", joined(records));
+    writeFile("dir.lst", joined(records));
 
     ProgramRun run;
     run.run("DIR\rn\r");
 
     EXPECT_EQ(run.program.listFile(), "DIR.lst");
-    EXPECT_EQ(readBytes("dir.lst"), joined(sortedRecords(records)));
-    EXPECT_EQ(readBytes("DIR-lst.old"), joined(records));
+    EXPECT_EQ(readFile("dir.lst"), joined(sortedRecords(records)));
+    EXPECT_EQ(readFile("DIR-lst.old"), joined(records));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "DIR.lst"));
 }
 
 TEST(Alphabetizing, LongerNameIsBackedUpUnderTheInterpretersShortName) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(12);
-    writeBytes("Letters.lst", joined(records));
+    writeFile("Letters.lst", joined(records));
 
     ProgramRun run;
     run.run("Letters\rn\r");
 
-    EXPECT_EQ(readBytes("Letters.lst"), joined(sortedRecords(records)));
-    EXPECT_EQ(readBytes("Letters-.old"), joined(records));
+    EXPECT_EQ(readFile("Letters.lst"), joined(sortedRecords(records)));
+    EXPECT_EQ(readFile("Letters-.old"), joined(records));
     EXPECT_EQ(rowText(run.screen(), 24, 1, 16), "Letters-lst.old.");
 }
 
@@ -153,15 +153,15 @@ class EmptyList : public ::testing::TestWithParam<bool> {};
 TEST_P(EmptyList, GoesBackToTheTitleScreen) {
     ScratchDirectory dir;
     if (GetParam())
-        writeBytes("dir.lst", "");
+        writeFile("dir.lst", "");
 
     ProgramRun run;
     run.run("\r\x03x");
 
     EXPECT_TRUE(run.program.endedByBreak());
-    EXPECT_EQ(readBytes("dir.lst"), "");
+    EXPECT_EQ(readFile("dir.lst"), "");
     EXPECT_EQ(workLines("sortdir"), std::vector<std::string>{zeroLine});
-    EXPECT_EQ(readBytes("sortdir2"), "");
+    EXPECT_EQ(readFile("sortdir2"), "");
     const Screen& screen = run.screen();
     const std::string message = "* * * ERROR  - File not found - check file name";
     EXPECT_EQ(rowText(screen, 23, 15, 14 + static_cast<int>(message.size())), message);
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(EmptyOrMissing, EmptyList, ::testing::Bool());
 
 TEST(Alphabetizing, RedirectionMarkInTheNameIsRefusedBeforeAnyCommandRuns) {
     ScratchDirectory dir;
-    writeBytes("dir.lst", joined(mixedCaseRecords(5)));
+    writeFile("dir.lst", joined(mixedCaseRecords(5)));
 
     ProgramRun run;
     run.run("a>b\rn\r");
@@ -204,11 +204,11 @@ int runWithFileSizeLimit(rlim_t limit, std::string_view keys) {
 TEST(Alphabetizing, BackupThatCannotBeWrittenLeavesTheListUntouched) {
     ScratchDirectory dir;
     const std::string original = joined(mixedCaseRecords(49));
-    writeBytes("dir.lst", original);
+    writeFile("dir.lst", original);
 
     EXPECT_EQ(runWithFileSizeLimit(4000, "\rn\r"), 0);
 
-    EXPECT_EQ(readBytes("dir.lst"), original);
+    EXPECT_EQ(readFile("dir.lst"), original);
     EXPECT_FALSE(std::filesystem::exists("dir-lst.old"));
     EXPECT_FALSE(std::filesystem::exists("sortdir"));
 }
@@ -217,32 +217,32 @@ TEST(Alphabetizing, StaleBackupFromAnEarlierRunDoesNotCount) {
     ScratchDirectory dir;
     const std::string original = joined(mixedCaseRecords(49));
     const std::string stale = joined(mixedCaseRecords(3));
-    writeBytes("dir.lst", original);
-    writeBytes("dir-lst.old", stale);
+    writeFile("dir.lst", original);
+    writeFile("dir-lst.old", stale);
 
     EXPECT_EQ(runWithFileSizeLimit(4000, "\rn\r"), 0);
 
-    EXPECT_EQ(readBytes("dir.lst"), original);
-    EXPECT_EQ(readBytes("dir-lst.old"), stale);
+    EXPECT_EQ(readFile("dir.lst"), original);
+    EXPECT_EQ(readFile("dir-lst.old"), stale);
     EXPECT_FALSE(std::filesystem::exists("sortdir"));
 }
 
 TEST(Alphabetizing, SortKilledHalfWayLeavesTheListUntouched) {
     ScratchDirectory dir;
     const std::string original = joined(mixedCaseRecords(49));
-    writeBytes("dir.lst", original);
-    writeBytes("half-sort",
-               "#!/bin/sh\ncase \"$2\" in sort*) tail -n 10 sortdir2 > sortdir3; "
-               "kill -KILL $$ ;; esac\nexec " +
-                   interpreterPath() + " \"$@\"\n");
+    writeFile("dir.lst", original);
+    writeFile("half-sort",
+              "#!/bin/sh\ncase \"$2\" in sort*) tail -n 10 sortdir2 > sortdir3; "
+              "kill -KILL $$ ;; esac\nexec " +
+                  interpreterPath() + " \"$@\"\n");
     std::filesystem::permissions("half-sort", std::filesystem::perms::owner_all);
 
     ProgramRun run((dir.path() / "half-sort").string());
     run.run("\r\x03x");
 
     EXPECT_EQ(workLines("sortdir3").size(), 10u);
-    EXPECT_EQ(readBytes("dir.lst"), original);
-    EXPECT_EQ(readBytes("dir-lst.old"), original);
+    EXPECT_EQ(readFile("dir.lst"), original);
+    EXPECT_EQ(readFile("dir-lst.old"), original);
     EXPECT_EQ(rowText(run.screen(), 23, 15, 61), "* * * ERROR  - File not found - check file name");
 }
 

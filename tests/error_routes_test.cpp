@@ -24,10 +24,10 @@ std::size_t listingLineCount(const std::string& bytes) {
 /// Whatever route a run takes, the list file holds its old bytes or its sorted records, and a
 /// backup that exists holds the old bytes.
 void expectNoRecordLost(const std::vector<std::string>& records) {
-    const std::string now = readBytes("dir.lst");
+    const std::string now = readFile("dir.lst");
     EXPECT_TRUE(now == joined(records) || now == joined(sortedRecords(records)));
     if (std::filesystem::exists("dir-lst.old")) {
-        EXPECT_EQ(readBytes("dir-lst.old"), joined(records));
+        EXPECT_EQ(readFile("dir-lst.old"), joined(records));
     }
 }
 
@@ -46,7 +46,7 @@ class TrapRoute : public ::testing::TestWithParam<Route> {};
 TEST_P(TrapRoute, ShowsItsMessageAndLosesNoRecord) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(20);
-    writeBytes("dir.lst", joined(records));
+    writeFile("dir.lst", joined(records));
 
     ProgramRun run;
     run.run(GetParam().keys);
@@ -74,16 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrapRoute, InvalidNameContinuesAtTheListingQuestion) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(30);
-    writeBytes("dir.lst", joined(records));
+    writeFile("dir.lst", joined(records));
 
     ProgramRun run;
     run.run("dir.lst\ry\r");
 
-    EXPECT_EQ(readBytes("dir.lst"), joined(records));
+    EXPECT_EQ(readFile("dir.lst"), joined(records));
     EXPECT_THAT(filesIn(dir.path()), ::testing::ElementsAre("dir", "dir.lst"));
     EXPECT_EQ(rowText(run.screen(), 23, 1, 72),
               "  Your Dir new dir file has been printed - the old backed up as dir.old ");
-    EXPECT_EQ(listingLineCount(readBytes("dir")), 8u);
+    EXPECT_EQ(listingLineCount(readFile("dir")), 8u);
 }
 
 TEST(TrapRoute, MissingDirectoryEndsAtOnceWithTheCursorBelowTheMessage) {
@@ -100,13 +100,13 @@ TEST(TrapRoute, MissingDirectoryEndsAtOnceWithTheCursorBelowTheMessage) {
 TEST(TrapRoute, MissingInterpreterTakesTheCommonBranchAndEnds) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(20);
-    writeBytes("dir.lst", joined(records));
+    writeFile("dir.lst", joined(records));
 
     ProgramRun run(dir.path().string() + "/no-such-interpreter");
     run.run("\r");
 
     EXPECT_EQ(rowText(run.screen(), 23, 5, 24), unknown);
-    EXPECT_EQ(readBytes("dir.lst"), joined(records));
+    EXPECT_EQ(readFile("dir.lst"), joined(records));
     EXPECT_FALSE(std::filesystem::exists("sortdir"));
 }
 
@@ -121,7 +121,7 @@ TEST(TrapRoute, InputThatRunsOutEndsAfterTheSecondTitleScreen) {
 TEST(TrapRoute, MessageOverTheBackupSentenceLeavesItsEndVisible) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(20);
-    writeBytes("dir.lst", joined(records));
+    writeFile("dir.lst", joined(records));
 
     // The listing question finds the input run out: the message goes over the sentence.
     ProgramRun run;
@@ -134,13 +134,13 @@ TEST(TrapRoute, MessageOverTheBackupSentenceLeavesItsEndVisible) {
     EXPECT_EQ(rowText(run.screen(), 23, 15, 61), message);
     EXPECT_EQ(rowText(run.screen(), 23, 62, 73), sentence.substr(62 - 9));
     EXPECT_EQ(run.screen().cell(23, 70).attribute, 113);
-    EXPECT_EQ(readBytes("dir.lst"), joined(sortedRecords(records)));
+    EXPECT_EQ(readFile("dir.lst"), joined(sortedRecords(records)));
 }
 
 TEST(TrapRoute, DiskFullWhileExportingKeepsListAndBackup) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(49);
-    writeBytes("dir.lst", joined(records));
+    writeFile("dir.lst", joined(records));
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -155,9 +155,9 @@ TEST(TrapRoute, DiskFullWhileExportingKeepsListAndBackup) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "message shown";
-    EXPECT_LE(readBytes("sortdir").size(), 5000u);
-    EXPECT_EQ(readBytes("dir.lst"), joined(records));
-    EXPECT_EQ(readBytes("dir-lst.old"), joined(records));
+    EXPECT_LE(readFile("sortdir").size(), 5000u);
+    EXPECT_EQ(readFile("dir.lst"), joined(records));
+    EXPECT_EQ(readFile("dir-lst.old"), joined(records));
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ std::vector<std::string> listingLines(const std::string& bytes) {
 void expectGolden(const std::string& bytes, const std::string& name) {
     const std::string path = std::string(KELVORA_SOURCE_DIR "/tests/golden/") + name;
     if (std::getenv("KELVORA_UPDATE_GOLDEN") != nullptr)
-        writeBytes(path, bytes);
-    EXPECT_EQ(bytes, readBytes(path)) << "golden file " << name;
+        writeFile(path, bytes);
+    EXPECT_EQ(bytes, readFile(path)) << "golden file " << name;
 }
 
 struct ListingCase {
@@ -66,11 +66,11 @@ class ListingFile : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(ListingFile, MatchesItsGoldenFileAndTheBoxLayout) {
     ScratchDirectory dir;
-    writeBytes("dir.lst", GetParam().list);
+    writeFile("dir.lst", GetParam().list);
     ListingRun run;
     run.runStage("y\r");
 
-    const std::string bytes = readBytes("dir");
+    const std::string bytes = readFile("dir");
     expectGolden(bytes, GetParam().name);
     const std::vector<std::string> lines = listingLines(bytes);
     ASSERT_EQ(lines.size(), GetParam().entryLines + 2);
@@ -113,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListingFile, FortyNineRecordsEndWithTheEmptyFiftiethSlot) {
     ScratchDirectory dir;
-    writeBytes("dir.lst", numberedList(49));
+    writeFile("dir.lst", numberedList(49));
     ListingRun run;
     run.runStage("y\r");
-    const std::vector<std::string> lines = listingLines(readBytes("dir"));
+    const std::vector<std::string> lines = listingLines(readFile("dir"));
     ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[25], "\xBA 25  " + padded("Entry 25", 30) + std::string(6, ' ') + " 50 " + " " +
                              std::string(30, '\0') + "  \xBA");
@@ -126,10 +126,10 @@ TEST(ListingFile, FortyNineRecordsEndWithTheEmptyFiftiethSlot) {
 
 TEST(ListingFile, ThreeDigitLeftNumberTakesAZoneSpace) {
     ScratchDirectory dir;
-    writeBytes("dir.lst", numberedList(125));
+    writeFile("dir.lst", numberedList(125));
     ListingRun run;
     run.runStage("y\r");
-    const std::vector<std::string> lines = listingLines(readBytes("dir"));
+    const std::vector<std::string> lines = listingLines(readFile("dir"));
     ASSERT_EQ(lines.size(), 103u);
     EXPECT_EQ(lines[100].substr(0, 6), "\xBA 100 ");
     EXPECT_EQ(lines[100].substr(42, 5), " 125 ");
@@ -139,10 +139,10 @@ TEST(ListingFile, ThreeDigitLeftNumberTakesAZoneSpace) {
 
 TEST(ListingFile, EmptyListShiftsTheRightNumberByTheUncountedZeroBytes) {
     ScratchDirectory dir;
-    writeBytes("dir.lst", "");
+    writeFile("dir.lst", "");
     ListingRun run;
     run.runStage("y\r");
-    const std::vector<std::string> lines = listingLines(readBytes("dir"));
+    const std::vector<std::string> lines = listingLines(readFile("dir"));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "\xBA 1  " + std::string(30, '\0') + std::string(9, ' ') + " 26  " +
                             std::string(30, '\0') + "  \xBA");
@@ -150,7 +150,7 @@ TEST(ListingFile, EmptyListShiftsTheRightNumberByTheUncountedZeroBytes) {
 
 TEST(ListingStage, EchoesEachLineAndEndsWithTheClosingMessageInLightRed) {
     ScratchDirectory dir;
-    writeBytes("dir.lst", numberedList(49));
+    writeFile("dir.lst", numberedList(49));
     ListingRun run;
     run.runStage("y\r");
     const Screen& screen = run.screen();
@@ -169,25 +169,25 @@ TEST(ListingStage, EchoesEachLineAndEndsWithTheClosingMessageInLightRed) {
 
 TEST(ListingStage, AsksAgainUntilTheAnswerIsExactlyYOrN) {
     ScratchDirectory dir;
-    writeBytes("dir.lst", numberedList(3));
-    writeBytes("dir", "the old listing\r\n");
+    writeFile("dir.lst", numberedList(3));
+    writeFile("dir", "the old listing\r\n");
     ListingRun run;
     run.runStage("Y\ryes\r\rN\r y \r");
 
     EXPECT_EQ(run.program.progress().keysTyped, 13u);
-    EXPECT_EQ(listingLines(readBytes("dir")).size(), 3u);
-    EXPECT_EQ(readBytes("dir.old"), "the old listing\r\n");
+    EXPECT_EQ(listingLines(readFile("dir")).size(), 3u);
+    EXPECT_EQ(readFile("dir.old"), "the old listing\r\n");
 }
 
 TEST(ListingStage, AnswerNLeavesTheListingEmptyAndTheOldOneInDirOld) {
     ScratchDirectory dir;
-    writeBytes("dir.lst", numberedList(3));
-    writeBytes("dir", "the old listing\r\n");
+    writeFile("dir.lst", numberedList(3));
+    writeFile("dir", "the old listing\r\n");
     ListingRun run;
     run.runStage("n\r");
 
-    EXPECT_EQ(readBytes("dir"), "");
-    EXPECT_EQ(readBytes("dir.old"), "the old listing\r\n");
+    EXPECT_EQ(readFile("dir"), "");
+    EXPECT_EQ(readFile("dir.old"), "the old listing\r\n");
     EXPECT_EQ(rowText(run.screen(), 12, 17, 66),
               "Do you want to print A new Directory (DIR) file? n");
 }

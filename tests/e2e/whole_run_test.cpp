@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/reference_order.h"
+#include "testing/run_support.h"
 #include "tests/e2e/terminal_session.h"
 
 namespace kelvora {
@@ -28,24 +30,9 @@ std::size_t lineCount(const std::string& bytes) {
     return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-/// The sort key of a record as the sort filter compares it: letters folded to capitals, the code
-/// page 437 letters of the example list to their plain capitals.
-std::string foldedKey(const std::string& record) {
-    std::string key = record.substr(60, 36) + record.substr(0, 30) + record.substr(30, 30);
-    for (char& c : key) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 'a' && byte <= 'z')
-            c = static_cast<char>(byte - 32);
-        if (byte == 0x81)
-            c = 'U';
-        if (byte == 0x82)
-            c = 'E';
-        if (byte == 0x8E)
-            c = 'A';
-        if (byte == 0x94)
-            c = 'O';
-    }
-    return key;
+/// A record's line in the sort's input: its sort text first.
+std::string sortLine(const std::string& record) {
+    return workLine(record.substr(60, 36), record.substr(0, 30), record.substr(30, 30));
 }
 
 std::vector<std::string> recordsOf(const std::string& bytes) {
@@ -110,9 +97,10 @@ TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
     std::vector<std::string> before = recordsOf(original);
     std::vector<std::string> after = recordsOf(sorted);
     EXPECT_TRUE(std::is_permutation(before.begin(), before.end(), after.begin()));
-    EXPECT_TRUE(std::is_sorted(
-        after.begin(), after.end(),
-        [](const std::string& a, const std::string& b) { return foldedKey(a) < foldedKey(b); }));
+    EXPECT_TRUE(
+        std::is_sorted(after.begin(), after.end(), [](const std::string& a, const std::string& b) {
+            return referenceBefore(sortLine(a), sortLine(b));
+        }));
     EXPECT_EQ(lineCount(bytesOf(directory_ / "sortdir")), 50u);
     for (const char* file : {"sortdir2", "sortdir3", "sortdir4"}) {
         EXPECT_EQ(lineCount(bytesOf(directory_ / file)), 49u) << file;
