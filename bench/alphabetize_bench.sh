@@ -4,14 +4,14 @@
 # sortText with the same collation, write them back. Both run here, in this run, on the same file.
 #
 # usage: bench/alphabetize_bench.sh [RECORDS...]   (default: 10000 1000000 4000000)
-# Needs a release build: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKELVORA_TESTS=OFF
+# Needs a release build: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KELVORA_BUILD:-$root/build/release}"
 program="$build/app/kelvora"
 interpreter="$build/interpreter/kelvora-command"
 [ -x "$program" ] && [ -x "$interpreter" ] || {
-    echo "build first: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKELVORA_TESTS=OFF &&" \
+    echo "build first: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&" \
          "cmake --build build/release" >&2
     exit 1
 }

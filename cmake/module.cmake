@@ -4,6 +4,7 @@
 # shared test helpers of testing/.
 function(kelvora_module name)
   cmake_parse_arguments(MOD "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY KELVORA_MODULES kelvora_${name})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(FILTER sources EXCLUDE REGEX "(_test|_fuzz|_main)\\.cpp$")
@@ -16,7 +17,7 @@ function(kelvora_module name)
     target_include_directories(kelvora_${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(kelvora_${name} INTERFACE ${MOD_DEPENDS})
   endif()
-  if(KELVORA_TESTS AND tests)
+  if(KELVORA_GTEST_TESTS AND tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE kelvora_${name} kelvora_testing ${MOD_TEST_DEPENDS}
                           GTest::gtest_main GTest::gmock)

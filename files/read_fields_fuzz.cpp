@@ -16,18 +16,22 @@ using namespace kelvora;
 
 namespace {
 
-char directory[] = "/tmp/kvfzXXXXXX";
+// The input file lies in a folder of its own, named within the short-name rules, and is reached
+// by its absolute name: the fuzzer's own relative paths (corpus, artifacts) keep working.
+char directory[] = "/tmp/kvXXXXXX";
+std::string inputPath;
 
 void removeDirectory() {
-    unlink("input");
+    unlink(inputPath.c_str());
     rmdir(directory);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (mkdtemp(directory) == nullptr || chdir(directory) != 0)
+    if (mkdtemp(directory) == nullptr)
         abort();
+    inputPath = std::string(directory) + "/input";
     atexit(removeDirectory);
     return 0;
 }
@@ -38,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> fields[3];
     for (int i = 0; i < 3; ++i)
         fields[i].resize(data[i] % 64);
-    FILE* file = fopen("input", "wb");
+    FILE* file = fopen(inputPath.c_str(), "wb");
     if (file == nullptr || fwrite(data + 3, 1, size - 3, file) != size - 3 || fclose(file) != 0)
         abort();
 
     ChannelTable table;
-    table.openInputFile("INPUT", 1);
+    table.openInputFile(inputPath, 1);
     // Each value takes at least one byte, so a call per byte of the file is the most there is.
     for (size_t call = 0; call <= size; ++call) {
         bool atEnd = table.endOfFile(1);

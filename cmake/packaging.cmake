@@ -1,0 +1,25 @@
+# Packages made by `cpack -G DEB` and `cpack -G TGZ` from a build folder: the installed tree of
+# bin/, libexec/kelvora/ and share/.
+set(KELVORA_PACKAGE_CONTACT "The kelvora authors" CACHE STRING
+    "Maintainer of the Debian package: name and <address>")
+
+set(CPACK_PACKAGE_NAME kelvora)
+set(CPACK_PACKAGE_VENDOR "The kelvora authors")
+set(CPACK_PACKAGE_CONTACT ${KELVORA_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puts a list file of 96-byte records into alphabetical order")
+set(CPACK_PACKAGE_DESCRIPTION
+    "kelvora sorts a list file of fixed-size records by their sort text, keeps a\n\
+backup of it, and on request writes a boxed, numbered two-column listing to a\n\
+text file. It runs on an exact 80 x 25 colour screen in the terminal, or\n\
+headless with keys read from standard input, and ships its own small command\n\
+interpreter for the copies and the sort.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

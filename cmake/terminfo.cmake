@@ -1,0 +1,20 @@
+# The terminal library: ncurses' terminfo layer (setupterm, tigetstr). Looked for as pkg-config's
+# tinfo, then pkg-config's ncursesw (where terminfo is built into it), then CMake's own Curses
+# search; the program links the target kelvora_terminfo.
+add_library(kelvora_terminfo INTERFACE)
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_search_module(TERMINFO QUIET IMPORTED_TARGET tinfo ncursesw)
+endif()
+if(TARGET PkgConfig::TERMINFO)
+  message(STATUS "Terminal library: ${TERMINFO_MODULE_NAME} ${TERMINFO_VERSION} (pkg-config)")
+  target_link_libraries(kelvora_terminfo INTERFACE PkgConfig::TERMINFO)
+else()
+  set(CURSES_NEED_NCURSES TRUE)
+  set(CURSES_NEED_WIDE TRUE)
+  find_package(Curses REQUIRED)
+  message(STATUS "Terminal library: ${CURSES_LIBRARIES}")
+  target_include_directories(kelvora_terminfo INTERFACE ${CURSES_INCLUDE_DIRS})
+  target_compile_options(kelvora_terminfo INTERFACE ${CURSES_CFLAGS})
+  target_link_libraries(kelvora_terminfo INTERFACE ${CURSES_LIBRARIES})
+endif()

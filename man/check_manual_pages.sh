@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# usage: check_manual_pages.sh PAGE...
+# Fails when mandoc's linter reports a warning or an error for a page, or when man renders it
+# with any message; skipped (77) without mandoc or man. (Style notes are left out: mandoc marks
+# a cross-reference to a page that is not installed on this machine, such as our own pages
+# before installation, as one.)
+set -euo pipefail
+for tool in mandoc man; do
+    command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+status=0
+for page in "$@"; do
+    if ! report=$(mandoc -T lint -W warning "$page" 2>&1) || [ -n "$report" ]; then
+        echo "mandoc -T lint $page:"
+        echo "$report"
+        status=1
+    fi
+    if ! messages=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null) || [ -n "$messages" ]; then
+        echo "man -l $page:"
+        echo "$messages"
+        status=1
+    fi
+done
+exit $status

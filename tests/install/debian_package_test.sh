@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# usage: debian_package_test.sh BUILD_DIR SOURCE_DIR VERSION
+# Makes the .deb, checks its control fields, unpacks it into a scratch root with dpkg -x and runs a
+# whole headless run through the unpacked launcher and through a symlink to it. Skipped (77)
+# without Debian's packaging tools.
+set -euo pipefail
+export LC_ALL=C
+build="$1" source="$2" version="$3"
+for tool in dpkg dpkg-deb dpkg-shlibdeps file; do
+    command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-deb.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+. "$source/tests/install/headless_run.sh"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/packages" >/dev/null
+package=$(echo "$scratch/packages"/kelvora_"$version"_*.deb)
+[ -f "$package" ] || fail "no package kelvora_${version}_*.deb"
+
+field() { dpkg-deb -f "$package" "$1"; }
+[ "$(field Package)" = kelvora ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+field Depends | grep -q 'libc6' || fail "Depends lacks libc6: $(field Depends)"
+field Depends | grep -q 'libtinfo6\|libncursesw6\|libncurses6' ||
+    fail "Depends lacks the terminal library: $(field Depends)"
+field Description | grep -q 'alphabetical order' || fail "Description: $(field Description)"
+[ "$(field Description | wc -l)" -gt 1 ] || fail "Description has no long text"
+
+dpkg -x "$package" "$scratch/root"
+for file in usr/bin/kelvora usr/share/man/man1/kelvora.1 usr/share/doc/kelvora/LICENSE; do
+    [ -f "$scratch/root/$file" ] || fail "$file is not in the package"
+done
+checkHeadlessRun "$scratch/root/usr/bin/kelvora"
+mkdir "$scratch/links"
+ln -s "$scratch/root/usr/bin/kelvora" "$scratch/links/kelvora"
+checkHeadlessRun "$scratch/links/kelvora"
+echo "Depends: $(field Depends)"

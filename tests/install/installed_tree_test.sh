@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# usage: installed_tree_test.sh BUILD_DIR SOURCE_DIR VERSION
+# Installs the build with --prefix and with DESTDIR and from the .tar.gz package, moves each tree,
+# and runs a whole headless run through its bin/kelvora and through a symlink to it; checks the
+# installed documentation and the launcher's answers to its arguments.
+set -euo pipefail
+export LC_ALL=C
+build="$1" source="$2" version="$3"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+. "$source/tests/install/headless_run.sh"
+
+# checkTree ROOT: the installed files are there, and runs work through ROOT/bin/kelvora, a symlink
+# to it and a relative symlink to that symlink.
+checkTree() {
+    local root="$1" file
+    for file in bin/kelvora libexec/kelvora/kelvora libexec/kelvora/kelvora-command \
+        libexec/kelvora/kelvora-keys share/man/man1/kelvora.1 share/man/man1/kelvora-command.1 \
+        share/doc/kelvora/README.md share/doc/kelvora/LICENSE share/doc/kelvora/examples/dir.lst; do
+        [ -f "$root/$file" ] || fail "$root: $file is not installed"
+    done
+    checkHeadlessRun "$root/bin/kelvora"
+    mkdir -p "$scratch/links"
+    ln -sfn "$root/bin/kelvora" "$scratch/links/kelvora"
+    checkHeadlessRun "$scratch/links/kelvora"
+    ln -sfn kelvora "$scratch/links/kv"
+    checkHeadlessRun "$scratch/links/kv"
+}
+
+# The launcher's own answers; a usage error starts nothing, so it leaves its folder empty.
+checkArguments() {
+    local launcher="$1" dir output
+    [ "$("$launcher" --version)" = "kelvora $version" ] || fail "--version: $("$launcher" --version)"
+    [ "$("$launcher" -V)" = "kelvora $version" ] || fail "-V"
+    "$launcher" --help | grep -q '^usage: kelvora' || fail "--help gives no usage"
+    "$launcher" -h | grep -q '^usage: kelvora' || fail "-h gives no usage"
+    for arguments in "--bogus" "-x" "dir" "--help extra" "--version --keys"; do
+        dir=$(mktemp -d "$scratch/usage.XXXXXX")
+        # shellcheck disable=SC2086 # the words of each case are meant to split
+        if output=$(cd "$dir" && "$launcher" $arguments </dev/null 2>stderr.txt); then
+            fail "kelvora $arguments: status 0"
+        else
+            [ $? -eq 2 ] || fail "kelvora $arguments: status other than 2"
+        fi
+        [ -z "$output" ] || fail "kelvora $arguments wrote to standard output: $output"
+        grep -q '^usage: kelvora' "$dir/stderr.txt" || fail "kelvora $arguments: no usage line"
+        rm "$dir/stderr.txt"
+        [ -z "$(ls -A "$dir")" ] || fail "kelvora $arguments started the program"
+    done
+}
+
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+mv "$scratch/prefix" "$scratch/moved-prefix"
+checkTree "$scratch/moved-prefix"
+checkArguments "$scratch/moved-prefix/bin/kelvora"
+
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/kelvora >/dev/null
+mv "$scratch/stage/opt/kelvora" "$scratch/moved-stage"
+checkTree "$scratch/moved-stage"
+
+cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$scratch/packages" >/dev/null
+mkdir "$scratch/unpacked"
+tar -xzf "$scratch/packages"/kelvora-"$version"-*.tar.gz -C "$scratch/unpacked"
+checkTree "$(echo "$scratch/unpacked"/kelvora-"$version"-*)"
+echo "installed trees: prefix, DESTDIR and .tar.gz all ran"
