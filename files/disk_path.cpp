@@ -73,8 +73,4 @@ Outcome<std::string> locateOnDisk(const FileName& name) {
     return path;
 }
 
-std::string resolveOnDisk(const FileName& name) {
-    return locateOnDisk(name).valueOrThrow();
-}
-
 }  // namespace kelvora

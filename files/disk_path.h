@@ -12,7 +12,4 @@ namespace kelvora {
 /// match keeps the spelling passed. ErrorCode::PathNotFound (76) when a directory is missing.
 Outcome<std::string> locateOnDisk(const FileName& name);
 
-/// locateOnDisk for an operation: raises its refusal.
-std::string resolveOnDisk(const FileName& name);
-
 }  // namespace kelvora

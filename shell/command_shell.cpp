@@ -179,9 +179,9 @@ void CommandShell::runCommand(std::string_view text) {
         }
     }
     if (error == ENOMEM || error == EAGAIN)
-        throwFailure(ErrorCode::OutOfMemory);
+        throwFailure(ErrorCode::OutOfMemory, error, path);
     if (error != 0)
-        throwFailure(ErrorCode::IllegalFunctionCall);
+        throwFailure(ErrorCode::IllegalFunctionCall, error, path);
     Screen& screen = console_.screen();
     if (screen.cursorRow() > screen.windowBottom())
         console_.writeLineEnd();
