@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -31,7 +33,9 @@ int main() {
     std::signal(SIGXFSZ, SIG_IGN);
 
     ConsoleBackends backends = openConsoleBackends();
-    Program program(*backends.display, *backends.keyboard, copyEnvironment());
+    // A script reading standard error gets each message of the trap as a line of its own.
+    const int diagnostics = ::isatty(STDERR_FILENO) ? -1 : STDERR_FILENO;
+    Program program(*backends.display, *backends.keyboard, copyEnvironment(), diagnostics);
     program.run();
     backends.display->finish(program.console().screen());
     return 0;
