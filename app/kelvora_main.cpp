@@ -1,10 +1,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/counting_keyboard.h"
+#include "app/folder_lock.h"
 #include "app/program.h"
 #include "console/console.h"
 #include "console/input_line.h"
@@ -29,6 +31,12 @@ std::vector<std::string> copyEnvironment() {
 
 // The program takes no arguments; any given are ignored.
 int main() {
+    // Taken before anything is drawn or touched, held to the end.
+    const FolderLock lock(".");
+    if (lock.heldElsewhere()) {
+        std::fputs("kelvora: another kelvora is running in this folder\n", stderr);
+        return 1;
+    }
     // A file-size limit must show as a full disk on the write, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
