@@ -123,7 +123,7 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
             replaceFile(source.get(), *destination);
         }
     } catch (const CommandError& failure) {
-        writeAll(error, std::string("COPY: ") + failure.what() + "\n", "write error");
+        sayWithFallback(output, error, std::string("COPY: ") + failure.what());
         return notCopied(output);
     }
     say(output, "1 file(s) copied");

@@ -41,7 +41,7 @@ int sortCommand(const std::vector<std::string>& arguments, Streams streams, Sort
     try {
         sortLines(streams.input, streams.output, options);
     } catch (const CommandError& failure) {
-        say(streams.error, std::string("SORT: ") + failure.what());
+        sayWithFallback(streams.output, streams.error, std::string("SORT: ") + failure.what());
         return 1;
     }
     return 0;

@@ -98,6 +98,8 @@ TEST_F(Interpreter, MessagesAndRefusals) {
         {"copy a b > NUL.TXT", "", 0},
         {"copy missing b >nul", "", 1},
         {"copy a nosuchdir\\b", "File creation error - nosuchdir\\b\n0 file(s) copied\n", 1},
+        {"copy a sub", "COPY: sub: Is a directory\n0 file(s) copied\n", 1},
+        {"copy a sub > nul", "", 1},
         {"frob a b", "Bad command or file name\n", 1},
         {"copy a b | more", "Bad command or file name\n", 1},
         {"copy a b >", "Bad command or file name\n", 1},
@@ -147,8 +149,8 @@ TEST_F(Interpreter, FailedCopyLeavesTheOldDestination) {
     writeFile("old", "the old backup");
     const ProcessResult result = runInterpreter(dir(), "copy big old", "/dev/null", limitFileSize);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, "0 file(s) copied\n");
-    EXPECT_NE(result.error.find("File too large"), std::string::npos) << result.error;
+    EXPECT_EQ(result.output, "COPY: write error: File too large\n0 file(s) copied\n");
+    EXPECT_EQ(result.error, "");
     EXPECT_EQ(readFile("old"), "the old backup");
     EXPECT_EQ(names(), (std::set<std::string>{"big", "old"}));
 }
@@ -160,20 +162,36 @@ std::string manyLines(int count) {
     return text;
 }
 
-TEST_F(Interpreter, WriteFailuresAreReported) {
+TEST_F(Interpreter, WriteFailuresAreReportedWhereTheLineSendsMessages) {
     writeFile("in", manyLines(40000));
     fs::create_directory("spill");
     const std::string spill = (dir() / "spill").string();
-    for (const char* command : {"sort < in > out", "sort /M:65536 < in > nul"}) {
-        const ProcessResult result = runInterpreter(dir(), command, "/dev/null", [&] {
+    enum class Shown { OnOutput, OnError, Nowhere };
+    const struct {
+        const char* command;
+        Shown shown;
+    } cases[] = {
+        {"sort /M:65536 < in", Shown::OnOutput},
+        {"sort /M:65536 < in > nul", Shown::Nowhere},
+        // The output file itself cannot take the message: standard error gets it.
+        {"sort < in > out", Shown::OnError},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = runInterpreter(dir(), c.command, "/dev/null", [&] {
             setenv("TMPDIR", spill.c_str(), 1);
             limitFileSize();
         });
-        EXPECT_EQ(result.status, 1) << command;
-        EXPECT_NE(result.error.find("SORT: "), std::string::npos) << command << result.error;
-        EXPECT_NE(result.error.find("File too large"), std::string::npos)
-            << command << result.error;
-        EXPECT_TRUE(fs::is_empty(spill)) << command;
+        EXPECT_EQ(result.status, 1) << c.command;
+        if (c.shown == Shown::Nowhere) {
+            EXPECT_EQ(result.output + result.error, "") << c.command;
+        } else {
+            const bool onOutput = c.shown == Shown::OnOutput;
+            const std::string& shown = onOutput ? result.output : result.error;
+            EXPECT_TRUE(shown.starts_with("SORT: ")) << c.command << ": " << shown;
+            EXPECT_NE(shown.find("File too large"), std::string::npos) << c.command << shown;
+            EXPECT_EQ(onOutput ? result.error : result.output, "") << c.command;
+        }
+        EXPECT_TRUE(fs::is_empty(spill)) << c.command;
     }
 }
 
