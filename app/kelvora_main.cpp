@@ -1,11 +1,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/counting_keyboard.h"
+#include "app/folder_lock.h"
 #include "app/program.h"
 #include "console/console.h"
 #include "console/input_line.h"
@@ -35,11 +37,19 @@ int main() {
         writeAllOrGiveUp(STDERR_FILENO, *refusal + "\n");
         return 1;
     }
+    // Taken before anything is drawn or touched, held to the end.
+    const FolderLock lock(".");
+    if (lock.heldElsewhere()) {
+        std::fputs("kelvora: another kelvora is running in this folder\n", stderr);
+        return 1;
+    }
     // A file-size limit must show as a full disk on the write, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
     ConsoleBackends backends = openConsoleBackends();
-    Program program(*backends.display, *backends.keyboard, copyEnvironment());
+    // A script reading standard error gets each message of the trap as a line of its own.
+    const int diagnostics = ::isatty(STDERR_FILENO) ? -1 : STDERR_FILENO;
+    Program program(*backends.display, *backends.keyboard, copyEnvironment(), diagnostics);
     program.run();
     backends.display->finish(program.console().screen());
     return 0;

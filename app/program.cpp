@@ -1,11 +1,13 @@
 #include "app/program.h"
 
 #include "app/close_every_channel.h"
+#include "app/diagnostic_line.h"
 #include "app/error_trap.h"
 #include "app/repetition_guard.h"
 #include "app/title_screen.h"
 #include "console/input_line.h"
 #include "core/failure.h"
+#include "core/write_all.h"
 #include "listing/listing_stage.h"
 #include "listing/listing_writer.h"
 #include "stages/backup_export_stage.h"
@@ -16,10 +18,12 @@
 
 namespace kelvora {
 
-Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment)
+Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment,
+                 int diagnostics)
     : keys_(keyboard, progress_),
       console_(display, keys_),
-      shell_(console_, std::move(environment)) {}
+      shell_(console_, std::move(environment)),
+      diagnostics_(diagnostics) {}
 
 void Program::run() {
     console_.clearScreen();
@@ -34,6 +38,8 @@ void Program::run() {
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
+            if (diagnostics_ >= 0)
+                writeAllOrGiveUp(diagnostics_, diagnosticLine(failure));
             point = guard.shouldEnd(point, next, progress_.total()) ? Continuation::End : next;
         } catch (const BreakKeys&) {
             endOnBreak();

@@ -21,8 +21,10 @@ class Keyboard;
 class Program {
   public:
     /// Shows the run on `display`, reads keys from `keyboard` and runs commands with `environment`
-    /// (its COMSPEC names the interpreter).
-    Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment);
+    /// (its COMSPEC names the interpreter). Each failure the trap shows is also written as a
+    /// diagnosticLine() to `diagnostics`, unless it is -1.
+    Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment,
+            int diagnostics = -1);
 
     /// Runs to the program end: every file closed, the screen left as it is.
     void run();
@@ -53,6 +55,7 @@ class Program {
     std::string listFile_;
     long long entryCount_ = 0;
     bool endedByBreak_ = false;
+    int diagnostics_;
 };
 
 }  // namespace kelvora

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "core/error_code.h"
 
@@ -10,16 +12,32 @@ namespace kelvora {
 class Failure : public std::exception {
   public:
     explicit Failure(ErrorCode code) : code_(code) {}
+    /// A failure the system reported with `osError` (an errno value) on the file the program
+    /// named `fileName` (empty when the call was on no file of its own).
+    Failure(ErrorCode code, int osError, std::string fileName)
+        : code_(code), osError_(osError), fileName_(std::move(fileName)) {}
+
     ErrorCode code() const noexcept { return code_; }
+    /// The system's errno for the failure; 0 when the program found the fault itself.
+    int osError() const noexcept { return osError_; }
+    /// The file's name as the program passed it; empty when no file was involved.
+    const std::string& fileName() const noexcept { return fileName_; }
     const char* what() const noexcept override { return "kelvora failure"; }
 
   private:
     ErrorCode code_;
+    int osError_ = 0;
+    std::string fileName_;
 };
 
 /// Throws `Failure(code)`: how every failing operation reports.
 [[noreturn]] inline void throwFailure(ErrorCode code) {
     throw Failure(code);
+}
+
+/// Throws a failure the system reported (`osError`, 0 for none) on the file named `fileName`.
+[[noreturn]] inline void throwFailure(ErrorCode code, int osError, std::string fileName) {
+    throw Failure(code, osError, std::move(fileName));
 }
 
 }  // namespace kelvora

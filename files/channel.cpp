@@ -17,14 +17,14 @@ void Channel::close() {
     // Retrying close after EINTR could close a handle opened meanwhile: Linux has already
     // released this one.
     if (::close(handle) != 0 && errno != EINTR)
-        raiseOsError(FileOperation::Close, errno);
+        raiseOsError(FileOperation::Close, errno, name_.given);
 }
 
-void Channel::refuseDirectory(int fd, FileOperation operation) {
+void Channel::refuseDirectory(int fd, FileOperation operation, const ChannelName& name) {
     struct stat status {};
     if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        raiseOsError(operation, EISDIR);
+        raiseOsError(operation, EISDIR, name.given);
     }
 }
 

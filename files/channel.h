@@ -6,20 +6,28 @@
 
 namespace kelvora {
 
-/// One open file of the channel table: its canonical name, its mode and its handle.
+/// How a channel's file is named.
+struct ChannelName {
+    /// As the program passed it to the open: what messages show.
+    std::string given;
+    /// As the file-name check spells it: what "the same file" compares.
+    std::string canonical;
+};
+
+/// One open file of the channel table: its names, its mode and its handle.
 class Channel {
   public:
     enum class Mode { Record, TextOutput, TextInput };
 
-    Channel(Mode mode, std::string canonicalName, int fd)
-        : mode_(mode), canonicalName_(std::move(canonicalName)), fd_(fd) {}
+    Channel(Mode mode, ChannelName name, int fd) : mode_(mode), name_(std::move(name)), fd_(fd) {}
     /// Closes the handle if it is still open, reporting nothing.
     virtual ~Channel();
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
     Mode mode() const { return mode_; }
-    const std::string& canonicalName() const { return canonicalName_; }
+    const std::string& canonicalName() const { return name_.canonical; }
+    const std::string& givenName() const { return name_.given; }
     /// False once a failed write has closed the file: the table then treats the channel as free.
     bool isOpen() const { return fd_ >= 0; }
     /// Writes out what is buffered and closes the handle; the channel is closed afterwards even
@@ -29,7 +37,7 @@ class Channel {
   protected:
     /// Closes `fd` and raises the open's code for EISDIR when it names a directory: a directory
     /// opens for reading but is no file.
-    static void refuseDirectory(int fd, FileOperation operation);
+    static void refuseDirectory(int fd, FileOperation operation, const ChannelName& name);
 
     int fd() const { return fd_; }
     /// Closes the handle without reporting anything (after a failed write).
@@ -37,7 +45,7 @@ class Channel {
 
   private:
     Mode mode_;
-    std::string canonicalName_;
+    ChannelName name_;
     int fd_;
 };
 

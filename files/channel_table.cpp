@@ -1,5 +1,7 @@
 #include "files/channel_table.h"
 
+#include <cerrno>
+
 #include "core/failure.h"
 #include "files/channel.h"
 #include "files/disk_path.h"
@@ -18,6 +20,18 @@ namespace {
 
 bool inRange(int channel) {
     return channel >= 1 && channel <= ChannelTable::channelCount;
+}
+
+/// The file `name` on the disk; 76 naming it when a directory of its path is missing.
+std::string pathOnDisk(std::string_view name, const FileName& checked) {
+    Outcome<std::string> path = locateOnDisk(checked);
+    if (!path)
+        throwFailure(path.code(), ENOENT, std::string(name));
+    return *std::move(path);
+}
+
+ChannelName namesOf(std::string_view name, const FileName& checked) {
+    return {std::string(name), checked.canonical};
 }
 
 }  // namespace
@@ -56,7 +70,7 @@ RecordChannel& ChannelTable::recordChannel(int channel) {
 void ChannelTable::openRecordFile(std::string_view name, int channel) {
     FileName checked = checkFileName(name);
     requireFree(channel);
-    channels_[channel] = RecordChannel::open(resolveOnDisk(checked), checked.canonical);
+    channels_[channel] = RecordChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
 }
 
 namespace {
@@ -119,13 +133,13 @@ void ChannelTable::openOutputFile(std::string_view name, int channel) {
         if (found != nullptr && found->canonicalName() == checked.canonical)
             throwFailure(ErrorCode::FileAlreadyOpen);
     }
-    channels_[channel] = TextOutputChannel::open(resolveOnDisk(checked), checked.canonical);
+    channels_[channel] = TextOutputChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
 }
 
 void ChannelTable::openInputFile(std::string_view name, int channel) {
     FileName checked = checkFileName(name);
     requireFree(channel);
-    channels_[channel] = TextInputChannel::open(resolveOnDisk(checked), checked.canonical);
+    channels_[channel] = TextInputChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
 }
 
 void ChannelTable::writeFields(int channel, std::span<const char> field1,

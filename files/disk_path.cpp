@@ -82,8 +82,4 @@ std::optional<std::string> diskPathOf(const Outcome<FileName>& checked) {
     return *std::move(path);
 }
 
-std::string resolveOnDisk(const FileName& name) {
-    return locateOnDisk(name).valueOrThrow();
-}
-
 }  // namespace kelvora

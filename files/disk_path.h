@@ -17,7 +17,4 @@ Outcome<std::string> locateOnDisk(const FileName& name);
 /// directory is missing. For questions about a file, not for opening one.
 std::optional<std::string> diskPathOf(const Outcome<FileName>& checked);
 
-/// locateOnDisk for an operation: raises its refusal.
-std::string resolveOnDisk(const FileName& name);
-
 }  // namespace kelvora

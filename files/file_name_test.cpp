@@ -124,7 +124,7 @@ TEST_F(ResolveTest, DotDotMayClimbOutOfTheCurrentDirectoryButNotAboveTheRoot) {
     for (std::size_t i = 0; i < depth; ++i)
         up += "../";
     FileName name = checkFileName(up + "x");
-    EXPECT_EQ(resolveOnDisk(name), up + "x");
+    EXPECT_EQ(*locateOnDisk(name), up + "x");
     std::optional<ErrorCode> code = codeOf([&] { checkFileName(up + "../x"); });
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, ErrorCode::BadFileName);
@@ -142,16 +142,16 @@ TEST_F(ResolveTest, ComponentsMatchIgnoringCase) {
         {"directory1", "director.y1"}, {"sub/../dir.lst", "dir.lst"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(resolveOnDisk(checkFileName(c.name)), c.path) << c.name;
+        EXPECT_EQ(*locateOnDisk(checkFileName(c.name)), c.path) << c.name;
 }
 
 TEST_F(ResolveTest, ExactSpellingWinsThenFirstInByteOrder) {
     writeFile("dir.lst", "");
     writeFile("DIR.LST", "");
     writeFile("Dir.lst", "");
-    EXPECT_EQ(resolveOnDisk(checkFileName("dir.lst")), "dir.lst");
-    EXPECT_EQ(resolveOnDisk(checkFileName("Dir.lst")), "Dir.lst");
-    EXPECT_EQ(resolveOnDisk(checkFileName("dIR.lst")), "DIR.LST");
+    EXPECT_EQ(*locateOnDisk(checkFileName("dir.lst")), "dir.lst");
+    EXPECT_EQ(*locateOnDisk(checkFileName("Dir.lst")), "Dir.lst");
+    EXPECT_EQ(*locateOnDisk(checkFileName("dIR.lst")), "DIR.LST");
 }
 
 TEST_F(ResolveTest, AbsoluteNameResolvesFromTheRoot) {
@@ -159,16 +159,15 @@ TEST_F(ResolveTest, AbsoluteNameResolvesFromTheRoot) {
     std::string upper = dir().string();
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(resolveOnDisk(checkFileName(upper + "/DIR.LST")), (dir() / "dir.lst").string());
+    EXPECT_EQ(*locateOnDisk(checkFileName(upper + "/DIR.LST")), (dir() / "dir.lst").string());
 }
 
 TEST_F(ResolveTest, MissingDirectoryRaises76) {
     writeFile("dir.lst", "");
     for (std::string name : {"nodir/x", "nodir/sub/x", "dir.lst/x"}) {
-        FileName checked = checkFileName(name);
-        std::optional<ErrorCode> code = codeOf([&] { resolveOnDisk(checked); });
-        ASSERT_TRUE(code.has_value()) << name;
-        EXPECT_EQ(*code, ErrorCode::PathNotFound) << name;
+        const Outcome<std::string> path = locateOnDisk(checkFileName(name));
+        ASSERT_FALSE(path) << name;
+        EXPECT_EQ(path.code(), ErrorCode::PathNotFound) << name;
     }
 }
 

@@ -79,8 +79,8 @@ ErrorCode osErrorCode(FileOperation operation, int error) {
     }
 }
 
-void raiseOsError(FileOperation operation, int error) {
-    throwFailure(osErrorCode(operation, error));
+void raiseOsError(FileOperation operation, int error, const std::string& fileName) {
+    throwFailure(osErrorCode(operation, error), error, fileName);
 }
 
 }  // namespace kelvora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <string>
 
 #include "core/error_code.h"
 
@@ -12,8 +13,9 @@ enum class FileOperation { OpenRecord, OpenTextInput, OpenTextOutput, Read, Writ
 /// The code a system error `error` (an errno value) raises from `operation`.
 ErrorCode osErrorCode(FileOperation operation, int error);
 
-/// Raises the code for `error` from `operation`.
-[[noreturn]] void raiseOsError(FileOperation operation, int error);
+/// Raises the code for `error` from `operation` on the file the program named `fileName`; the
+/// failure carries both, for the messages that name them.
+[[noreturn]] void raiseOsError(FileOperation operation, int error, const std::string& fileName);
 
 /// Runs `call` again while it is interrupted by a signal; returns its last result.
 template <typename Call>

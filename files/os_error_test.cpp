@@ -87,6 +87,53 @@ TEST_F(SystemRefusals, MissingDirectoryRaises76) {
     EXPECT_EQ(codeOf([&] { table.endOfFile(1); }), ErrorCode::BadFileNameOrNumber);
 }
 
+TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
+    std::filesystem::create_directory("sub");
+    ChannelTable table;
+    ListEntry entry;
+    const struct {
+        std::function<void()> action;
+        ErrorCode code;
+        int osError;
+        std::string fileName;
+    } cases[] = {
+        {[&] { table.openRecordFile("sub", 1); }, ErrorCode::PathFileAccessError, EISDIR, "sub"},
+        {[&] { table.openInputFile("Sortdir3", 1); }, ErrorCode::FileNotFound, ENOENT, "Sortdir3"},
+        {[&] { table.openOutputFile("nodir\\x", 1); }, ErrorCode::PathNotFound, ENOENT, "nodir\\x"},
+        // The program's own checks involve no system call.
+        {[&] { table.openOutputFile("dir.lst.lst", 1); }, ErrorCode::BadFileName, 0, ""},
+        {[&] { table.readRecord(9, 1, entry); }, ErrorCode::BadFileNameOrNumber, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Failure> failure = failureOf(c.action);
+        ASSERT_TRUE(failure) << c.fileName;
+        EXPECT_EQ(failure->code(), c.code) << c.fileName;
+        EXPECT_EQ(failure->osError(), c.osError) << c.fileName;
+        EXPECT_EQ(failure->fileName(), c.fileName);
+    }
+
+    Codes writeFailure = codesInChild([]() -> Codes {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return {childSetupRefused};
+        ChannelTable table;
+        table.openRecordFile("dir.lst", 1);
+        table.openOutputFile("sortdir", 2);
+        table.textOutput(2).writeBytes(std::string(200, 't'));
+        ListEntry entry;
+        const std::optional<Failure> record = failureOf([&] { table.writeRecord(1, 2, entry); });
+        const std::optional<Failure> text = failureOf([&] { table.closeAll(); });
+        if (!record || !text)
+            return {0};
+        return {
+            static_cast<int>(record->code()), record->osError(), record->fileName() == "dir.lst",
+            static_cast<int>(text->code()),   text->osError(),   text->fileName() == "sortdir"};
+    });
+    SKIP_IF_REFUSED(writeFailure);
+    EXPECT_EQ(writeFailure, (Codes{61, EFBIG, true, 61, EFBIG, true}));
+}
+
 TEST_F(SystemRefusals, DirectoryOfTheSameNameRaises75) {
     std::filesystem::create_directory("dir.lst");
     ChannelTable table;

@@ -23,8 +23,7 @@ bool isRefusal(int error) {
 
 }  // namespace
 
-std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path,
-                                                   std::string canonicalName) {
+std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path, ChannelName name) {
     int fd =
         retryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
     int firstError = errno;
@@ -37,11 +36,10 @@ std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path,
     }
     if (fd < 0) {
         // A missing file whose creation was refused reports the refusal, not its absence.
-        raiseOsError(FileOperation::OpenRecord, errno == ENOENT ? firstError : errno);
+        raiseOsError(FileOperation::OpenRecord, errno == ENOENT ? firstError : errno, name.given);
     }
-    refuseDirectory(fd, FileOperation::OpenRecord);
-    return std::unique_ptr<RecordChannel>(
-        new RecordChannel(Mode::Record, std::move(canonicalName), fd));
+    refuseDirectory(fd, FileOperation::OpenRecord, name);
+    return std::unique_ptr<RecordChannel>(new RecordChannel(Mode::Record, std::move(name), fd));
 }
 
 void RecordChannel::read(long long recordNumber, ListEntry& entry) {
@@ -53,7 +51,7 @@ void RecordChannel::read(long long recordNumber, ListEntry& entry) {
             return pread(fd(), bytes + obtained, recordLength - obtained, position + obtained);
         });
         if (count < 0)
-            raiseOsError(FileOperation::Read, errno);
+            raiseOsError(FileOperation::Read, errno, givenName());
         if (count == 0)
             break;
         obtained += count;
@@ -72,10 +70,11 @@ void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
             return pwrite(fd(), bytes + written, recordLength - written, position + written);
         });
         if (count < 0) {
-            ErrorCode code = osErrorCode(FileOperation::Write, errno);
+            const int error = errno;
+            ErrorCode code = osErrorCode(FileOperation::Write, error);
             if (code == ErrorCode::DiskFull)
                 drop();
-            throwFailure(code);
+            throwFailure(code, error, givenName());
         }
         if (count == 0)
             break;
@@ -83,7 +82,7 @@ void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
     }
     if (written < recordLength) {
         drop();
-        throwFailure(ErrorCode::DiskFull);
+        throwFailure(ErrorCode::DiskFull, 0, givenName());
     }
 }
 

@@ -14,7 +14,7 @@ class RecordChannel : public Channel {
     static constexpr long long maxRecordNumber = 44'739'243;
 
     /// Opens read-write, else write-only, else read-only; a missing file is created empty.
-    static std::unique_ptr<RecordChannel> open(const std::string& path, std::string canonicalName);
+    static std::unique_ptr<RecordChannel> open(const std::string& path, ChannelName name);
 
     /// Fills `entry` from record `recordNumber`; missing bytes read as zero bytes.
     void read(long long recordNumber, ListEntry& entry);

@@ -10,13 +10,13 @@
 namespace kelvora {
 
 std::unique_ptr<TextInputChannel> TextInputChannel::open(const std::string& path,
-                                                         std::string canonicalName) {
+                                                         ChannelName name) {
     int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0)
-        raiseOsError(FileOperation::OpenTextInput, errno);
-    refuseDirectory(fd, FileOperation::OpenTextInput);
+        raiseOsError(FileOperation::OpenTextInput, errno, name.given);
+    refuseDirectory(fd, FileOperation::OpenTextInput, name);
     return std::unique_ptr<TextInputChannel>(
-        new TextInputChannel(Mode::TextInput, std::move(canonicalName), fd));
+        new TextInputChannel(Mode::TextInput, std::move(name), fd));
 }
 
 bool TextInputChannel::refill() {
@@ -24,7 +24,7 @@ bool TextInputChannel::refill() {
         return false;
     ssize_t count = retryOnInterrupt([&] { return ::read(fd(), buffer_.data(), buffer_.size()); });
     if (count < 0)
-        raiseOsError(FileOperation::Read, errno);
+        raiseOsError(FileOperation::Read, errno, givenName());
     std::span<const unsigned char> bytes(buffer_.data(), static_cast<std::size_t>(count));
     const void* stop = std::memchr(bytes.data(), 26, bytes.size());
     if (stop != nullptr)

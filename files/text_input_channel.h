@@ -15,8 +15,7 @@ class TextInputChannel : public Channel, public ByteSource {
   public:
     static constexpr std::size_t bufferSize = 512;
 
-    static std::unique_ptr<TextInputChannel> open(const std::string& path,
-                                                  std::string canonicalName);
+    static std::unique_ptr<TextInputChannel> open(const std::string& path, ChannelName name);
 
   private:
     using Channel::Channel;

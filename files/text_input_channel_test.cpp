@@ -32,7 +32,7 @@ TEST_F(TextInput, ReadsA512ByteBufferOnlyWhenTheLastIsUsedUp) {
         std::string rewritten = old;
         std::replace(rewritten.begin(), rewritten.end(), 'a', 'b');
         writeFile("in", old);
-        auto in = TextInputChannel::open("in", "IN.");
+        auto in = TextInputChannel::open("in", {"in", "IN."});
         std::string value(1, ' ');
         readValue(*in, value);
         ASSERT_EQ(value, "a") << c.what;
@@ -52,7 +52,7 @@ TEST_F(TextInput, Byte26StopsReadingForGood) {
         std::string bytes(at, ',');
         bytes += "\x1a\"x\"";
         writeFile("in", bytes);
-        auto in = TextInputChannel::open("in", "IN.");
+        auto in = TextInputChannel::open("in", {"in", "IN."});
         std::string value(1, '#');
         std::size_t values = 0;
         while (in->peek() != ByteSource::endOfData) {

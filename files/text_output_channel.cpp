@@ -21,14 +21,14 @@ void copyBytes(char* to, const char* from, std::size_t count) {
 }  // namespace
 
 std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& path,
-                                                           std::string canonicalName) {
+                                                           ChannelName name) {
     // No O_TRUNC: the old contents go at the first write-out.
     int fd = retryOnInterrupt(
         [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666); });
     if (fd < 0)
-        raiseOsError(FileOperation::OpenTextOutput, errno);
+        raiseOsError(FileOperation::OpenTextOutput, errno, name.given);
     return std::unique_ptr<TextOutputChannel>(
-        new TextOutputChannel(Mode::TextOutput, std::move(canonicalName), fd));
+        new TextOutputChannel(Mode::TextOutput, std::move(name), fd));
 }
 
 void TextOutputChannel::writeFields(std::span<const char> field1, std::span<const char> field2,
@@ -83,7 +83,7 @@ void TextOutputChannel::writeOut() {
     fill_ = 0;
     auto fail = [this](int error) {
         drop();
-        raiseOsError(FileOperation::Write, error);
+        raiseOsError(FileOperation::Write, error, givenName());
     };
     if (!truncated_) {
         if (retryOnInterrupt([&] { return ftruncate(fd(), 0); }) != 0)
@@ -102,7 +102,7 @@ void TextOutputChannel::writeOut() {
     }
     if (written < pending) {
         drop();
-        throwFailure(ErrorCode::DiskFull);
+        throwFailure(ErrorCode::DiskFull, 0, givenName());
     }
 }
 

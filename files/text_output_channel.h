@@ -17,8 +17,7 @@ class TextOutputChannel : public Channel, public PrintDestination {
   public:
     static constexpr std::size_t bufferSize = 512;
 
-    static std::unique_ptr<TextOutputChannel> open(const std::string& path,
-                                                   std::string canonicalName);
+    static std::unique_ptr<TextOutputChannel> open(const std::string& path, ChannelName name);
 
     /// One work-file line of the three fields.
     void writeFields(std::span<const char> field1, std::span<const char> field2,

@@ -37,7 +37,7 @@ std::string awkwardField(std::size_t length, std::size_t seed) {
 }
 
 TEST_F(TextOutput, WritesWholeBuffersAsTheyFillAndTheRestAtClose) {
-    auto out = TextOutputChannel::open("out", "OUT.");
+    auto out = TextOutputChannel::open("out", {"out", "OUT."});
     std::string expected;
     auto check = [&](const std::string& step) {
         std::size_t writtenOut =
@@ -83,7 +83,7 @@ TEST_F(TextOutput, PositionCountsAcrossWriteOuts) {
         {"runs in several writes", {std::string(500, 'y'), std::string(20, 'y'), "\r", "ab"}, 2},
     };
     for (const Case& c : cases) {
-        auto out = TextOutputChannel::open("out", "OUT.");
+        auto out = TextOutputChannel::open("out", {"out", "OUT."});
         for (const std::string& bytes : c.writes)
             out->writeBytes(bytes);
         EXPECT_EQ(out->position(), c.position) << c.what;

@@ -11,7 +11,7 @@
 #include "interpreter/command_error.h"
 #include "interpreter/command_path.h"
 #include "interpreter/file_descriptor.h"
-#include "interpreter/removal_on_signal.h"
+#include "interpreter/replacement_file.h"
 
 namespace kelvora {
 
@@ -38,42 +38,26 @@ void copyBytes(int from, int to) {
         writeAllOrThrow(to, std::string_view(buffer.get(), count), "write error");
 }
 
-/// Writes `source` to a temporary file beside `destination` and renames it into place.
-void replaceFile(int source, const std::string& destination) {
-    struct stat existing {};
-    const bool exists = ::stat(destination.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        raiseSystemError(destination, EISDIR);
-    const std::string directory = directoryOf(destination);
-    std::string temporary = directory + "/.kelvora-copy-XXXXXX";
-    RemovalOnSignal removal;
-    const int fd = removal.createWatched(temporary);
-    if (fd < 0)
-        raiseSystemError("cannot create a file in " + directory, errno);
-    FileDescriptor file(fd);
-    try {
-        copyBytes(source, file.get());
-        if (::fchmod(file.get(), exists ? existing.st_mode & 07777 : creationMode()) != 0 ||
-            ::fsync(file.get()) != 0)
-            raiseSystemError("write error", errno);
-        if (::rename(temporary.c_str(), destination.c_str()) != 0)
-            raiseSystemError("cannot replace " + destination, errno);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    removal.release();
-    // The rename itself reaches the disk with the directory.
-    FileDescriptor parent(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.valid())
-        ::fsync(parent.get());
+/// Writes `source` to a new file beside `destination` and puts it in its place; `existing` is
+/// what stands there now, if anything.
+void replaceFile(int source, const std::string& destination,
+                 const std::optional<struct stat>& existing) {
+    ReplacementFile file(directoryOf(destination));
+    copyBytes(source, file.fd());
+    file.replace(destination, existing ? existing->st_mode & 07777 : creationMode());
 }
 
-bool sameFile(int fd, const std::string& path) {
-    struct stat a {};
-    struct stat b {};
-    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+/// The source, opened so that nothing can block (a FIFO, a device); invalid unless it is a
+/// regular file.
+FileDescriptor openSource(const std::string& name) {
+    const std::optional<std::string> path = commandPath(name);
+    if (!path)
+        return FileDescriptor();
+    FileDescriptor source(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!source.valid() || ::fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return FileDescriptor();
+    return source;
 }
 
 int notCopied(int output) {
@@ -95,15 +79,11 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
     const std::string& sourceName = arguments[0];
     const std::string& destinationName = arguments[1];
 
-    FileDescriptor source;
-    struct stat status {};
-    if (const std::optional<std::string> path = commandPath(sourceName))
-        source = FileDescriptor(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid() || ::fstat(source.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
+    const FileDescriptor source = openSource(sourceName);
+    if (!source.valid()) {
         say(output, "File not found - " + sourceName);
         return notCopied(output);
     }
-
     const std::optional<std::string> destination = commandPath(destinationName);
     if (!destination) {
         say(output, "File creation error - " + destinationName);
@@ -116,14 +96,26 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
                 raiseSystemError("/dev/null", errno);
             copyBytes(source.get(), discard.get());
         } else {
-            if (sameFile(source.get(), *destination)) {
+            std::optional<struct stat> existing;
+            if (struct stat status{}; ::stat(destination->c_str(), &status) == 0)
+                existing = status;
+            if (existing && S_ISDIR(existing->st_mode))
+                raiseSystemError(*destination, EISDIR);
+            // Never onto a device, a FIFO or a socket: the copy would replace it.
+            if (existing && !S_ISREG(existing->st_mode)) {
+                say(output, "File creation error - " + destinationName);
+                return notCopied(output);
+            }
+            struct stat from {};
+            if (existing && ::fstat(source.get(), &from) == 0 && from.st_dev == existing->st_dev &&
+                from.st_ino == existing->st_ino) {
                 say(output, "File cannot be copied onto itself");
                 return notCopied(output);
             }
-            replaceFile(source.get(), *destination);
+            replaceFile(source.get(), *destination, existing);
         }
     } catch (const CommandError& failure) {
-        writeAllOrThrow(error, std::string("COPY: ") + failure.what() + "\n", "write error");
+        sayWithFallback(output, error, std::string("COPY: ") + failure.what());
         return notCopied(output);
     }
     say(output, "1 file(s) copied");

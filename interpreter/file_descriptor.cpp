@@ -38,6 +38,14 @@ void say(int fd, const std::string& message) {
     writeAllOrThrow(fd, message + "\n", "write error");
 }
 
+void sayWithFallback(int output, int fallback, const std::string& message) {
+    try {
+        say(output, message);
+    } catch (const CommandError&) {
+        say(fallback, message);
+    }
+}
+
 std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what) {
     for (;;) {
         const ssize_t count = ::read(fd, buffer, size);

@@ -30,6 +30,9 @@ class FileDescriptor {
 void writeAllOrThrow(int fd, std::string_view bytes, const char* what);
 /// A message line of a command: `message` and a line end.
 void say(int fd, const std::string& message);
+/// A message line on `output`; when `output` refuses it (a redirection onto a full disk), on
+/// `fallback` instead, so that it is not lost.
+void sayWithFallback(int output, int fallback, const std::string& message);
 
 /// Reads up to `size` bytes; 0 at end of input. Raises a CommandError naming `what` on failure.
 std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what);

@@ -41,21 +41,26 @@ int sortCommand(const std::vector<std::string>& arguments, Streams streams, Sort
     try {
         sortLines(streams.input, streams.output, options);
     } catch (const CommandError& failure) {
-        say(streams.error, std::string("SORT: ") + failure.what());
+        sayWithFallback(streams.output, streams.error, std::string("SORT: ") + failure.what());
         return 1;
     }
     return 0;
 }
 
-/// Opens a redirection's file; invalid when the name is refused or names no file that can be
-/// opened (a directory among them).
+/// Opens a redirection's file so that the open cannot block; invalid when the name is refused or
+/// names nothing that can be opened, and for anything but a regular file or a character device
+/// (a directory, a FIFO, a socket).
 FileDescriptor openRedirection(const std::string& name, int flags) {
     const std::optional<std::string> path = commandPath(name);
     if (!path)
         return FileDescriptor();
-    FileDescriptor file(::open(path->c_str(), flags | O_CLOEXEC, 0666));
+    FileDescriptor file(::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
     struct stat status {};
-    if (file.valid() && (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)))
+    if (!file.valid() || ::fstat(file.get(), &status) != 0 ||
+        !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode)))
+        return FileDescriptor();
+    // Reads and writes wait as usual.
+    if (::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0)
         return FileDescriptor();
     return file;
 }

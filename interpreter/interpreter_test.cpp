@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "testing/test_process.h"
 #include "testing/test_support.h"
@@ -98,6 +105,8 @@ TEST_F(Interpreter, MessagesAndRefusals) {
         {"copy a b > NUL.TXT", "", 0},
         {"copy missing b >nul", "", 1},
         {"copy a nosuchdir\\b", "File creation error - nosuchdir\\b\n0 file(s) copied\n", 1},
+        {"copy a sub", "COPY: sub: Is a directory\n0 file(s) copied\n", 1},
+        {"copy a sub > nul", "", 1},
         {"frob a b", "Bad command or file name\n", 1},
         {"copy a b | more", "Bad command or file name\n", 1},
         {"copy a b >", "Bad command or file name\n", 1},
@@ -147,10 +156,119 @@ TEST_F(Interpreter, FailedCopyLeavesTheOldDestination) {
     writeFile("old", "the old backup");
     const ProcessResult result = runInterpreter(dir(), "copy big old", "/dev/null", limitFileSize);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, "0 file(s) copied\n");
-    EXPECT_NE(result.error.find("File too large"), std::string::npos) << result.error;
+    EXPECT_EQ(result.output, "COPY: write error: File too large\n0 file(s) copied\n");
+    EXPECT_EQ(result.error, "");
     EXPECT_EQ(readFile("old"), "the old backup");
     EXPECT_EQ(names(), (std::set<std::string>{"big", "old"}));
+}
+
+/// Makes the kind of file `name` names: "dev" a character device (the numbers of /dev/full),
+/// "fifo" a FIFO, "sock" a socket, "link" a symbolic link to "dev". False when the system
+/// refuses.
+bool makeSpecialFile(const std::string& name) {
+    if (name == "dev")
+        return mknod("dev", S_IFCHR | 0666, makedev(1, 7)) == 0;
+    if (name == "fifo")
+        return mkfifo("fifo", 0666) == 0;
+    if (name == "link")
+        return symlink("dev", "link") == 0;
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "sock");
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+TEST_F(Interpreter, CopyAndRedirectionsTouchOnlyRegularFiles) {
+    writeFile("a", "alpha\n");
+    for (const char* name : {"dev", "fifo", "sock", "link"}) {
+        if (!makeSpecialFile(name))
+            GTEST_SKIP() << "the system does not let this test make a " << name;
+    }
+    struct stat device {};
+    ASSERT_EQ(stat("dev", &device), 0);
+    const struct {
+        const char* command;
+        const char* output;
+    } cases[] = {
+        {"copy a dev", "File creation error - dev\n0 file(s) copied\n"},
+        {"copy a fifo", "File creation error - fifo\n0 file(s) copied\n"},
+        {"copy a sock", "File creation error - sock\n0 file(s) copied\n"},
+        {"copy a link", "File creation error - link\n0 file(s) copied\n"},
+        {"copy fifo b", "File not found - fifo\n0 file(s) copied\n"},
+        {"copy dev b", "File not found - dev\n0 file(s) copied\n"},
+        {"sort < fifo > b", "File not found - fifo\n"},
+        {"sort < a > fifo", "File creation error - fifo\n"},
+        {"sort < a > sock", "File creation error - sock\n"},
+    };
+    for (const auto& c : cases) {
+        // An open that waits for a FIFO's other end would hang the test: the alarm ends it.
+        const ProcessResult result =
+            runInterpreter(dir(), c.command, "/dev/null", [] { alarm(10); });
+        EXPECT_EQ(result.status, 1) << c.command;
+        EXPECT_EQ(result.output, c.output) << c.command;
+        EXPECT_EQ(result.error, "") << c.command;
+        struct stat now {};
+        EXPECT_EQ(lstat("dev", &now), 0);
+        EXPECT_TRUE(S_ISCHR(now.st_mode) && now.st_rdev == device.st_rdev) << c.command;
+        EXPECT_TRUE(lstat("fifo", &now) == 0 && S_ISFIFO(now.st_mode)) << c.command;
+        EXPECT_TRUE(lstat("sock", &now) == 0 && S_ISSOCK(now.st_mode)) << c.command;
+        EXPECT_TRUE(lstat("link", &now) == 0 && S_ISLNK(now.st_mode)) << c.command;
+        EXPECT_EQ(names(), (std::set<std::string>{"a", "dev", "fifo", "sock", "link"}))
+            << c.command;
+    }
+}
+
+/// The descriptors of `pid` open on files in `directory` other than `except`.
+std::vector<std::string> filesOpenIn(pid_t pid, const fs::path& directory, const fs::path& except) {
+    std::vector<std::string> targets;
+    std::error_code ignored;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        const std::string target = fs::read_symlink(entry.path(), ignored).string();
+        if (target.starts_with(directory.string() + "/") && target != except.string())
+            targets.push_back(target);
+    }
+    return targets;
+}
+
+TEST_F(Interpreter, CopyKilledMidWayLeavesNothingBehind) {
+    // Sparse: large enough that the kill lands while the copy is written, yet no disk is used.
+    { std::ofstream big("big", std::ios::binary); }
+    fs::resize_file("big", std::uintmax_t{4} << 30);
+    for (bool destinationExists : {false, true}) {
+        fs::remove("old");
+        if (destinationExists)
+            writeFile("old", "the old backup");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            execl(interpreterPath().c_str(), interpreterPath().c_str(), "/C", "copy big old",
+                  nullptr);
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::vector<std::string> writing;
+        while (writing.empty() && std::chrono::steady_clock::now() < deadline) {
+            writing = filesOpenIn(pid, dir(), dir() / "big");
+            if (writing.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_FALSE(writing.empty()) << "the copy was never caught writing";
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the copy ended before the kill";
+        const std::set<std::string> expected =
+            destinationExists ? std::set<std::string>{"big", "old"} : std::set<std::string>{"big"};
+        EXPECT_EQ(names(), expected) << "writing " << writing.front();
+        if (destinationExists) {
+            EXPECT_EQ(readFile("old"), "the old backup");
+        }
+    }
 }
 
 std::string manyLines(int count) {
@@ -160,20 +278,36 @@ std::string manyLines(int count) {
     return text;
 }
 
-TEST_F(Interpreter, WriteFailuresAreReported) {
+TEST_F(Interpreter, WriteFailuresAreReportedWhereTheLineSendsMessages) {
     writeFile("in", manyLines(40000));
     fs::create_directory("spill");
     const std::string spill = (dir() / "spill").string();
-    for (const char* command : {"sort < in > out", "sort /M:65536 < in > nul"}) {
-        const ProcessResult result = runInterpreter(dir(), command, "/dev/null", [&] {
+    enum class Shown { OnOutput, OnError, Nowhere };
+    const struct {
+        const char* command;
+        Shown shown;
+    } cases[] = {
+        {"sort /M:65536 < in", Shown::OnOutput},
+        {"sort /M:65536 < in > nul", Shown::Nowhere},
+        // The output file itself cannot take the message: standard error gets it.
+        {"sort < in > out", Shown::OnError},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = runInterpreter(dir(), c.command, "/dev/null", [&] {
             setenv("TMPDIR", spill.c_str(), 1);
             limitFileSize();
         });
-        EXPECT_EQ(result.status, 1) << command;
-        EXPECT_NE(result.error.find("SORT: "), std::string::npos) << command << result.error;
-        EXPECT_NE(result.error.find("File too large"), std::string::npos)
-            << command << result.error;
-        EXPECT_TRUE(fs::is_empty(spill)) << command;
+        EXPECT_EQ(result.status, 1) << c.command;
+        if (c.shown == Shown::Nowhere) {
+            EXPECT_EQ(result.output + result.error, "") << c.command;
+        } else {
+            const bool onOutput = c.shown == Shown::OnOutput;
+            const std::string& shown = onOutput ? result.output : result.error;
+            EXPECT_TRUE(shown.starts_with("SORT: ")) << c.command << ": " << shown;
+            EXPECT_NE(shown.find("File too large"), std::string::npos) << c.command << shown;
+            EXPECT_EQ(onOutput ? result.error : result.output, "") << c.command;
+        }
+        EXPECT_TRUE(fs::is_empty(spill)) << c.command;
     }
 }
 

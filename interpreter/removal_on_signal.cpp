@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <stdlib.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 
 namespace kelvora {
 
@@ -23,6 +26,23 @@ extern "C" void removeAndRaise(int signal) {
         ::unlink(watchedPath);
     ::signal(signal, SIG_DFL);
     ::raise(signal);
+}
+
+constexpr std::string_view uniquePart = "XXXXXX";
+
+/// Six random letters or digits, for a name no other file is likely to have.
+void fillUnique(char* unique) {
+    static constexpr std::string_view alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::uint64_t counter = 0;
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits)
+        bits = static_cast<std::uint64_t>(::getpid()) * 2654435761u ^ ++counter * 40503u ^
+               static_cast<std::uint64_t>(std::time(nullptr));
+    for (std::size_t i = 0; i < uniquePart.size(); ++i) {
+        unique[i] = alphabet[bits % alphabet.size()];
+        bits /= alphabet.size();
+    }
 }
 
 sigset_t endingSet() {
@@ -50,23 +70,36 @@ RemovalOnSignal::~RemovalOnSignal() {
 }
 
 int RemovalOnSignal::createWatched(std::string& pattern) {
-    if (pattern.size() >= sizeof watchedPath) {
-        errno = ENAMETOOLONG;
+    return createWatched(pattern, [](const char* path) {
+        return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    });
+}
+
+int RemovalOnSignal::createWatched(std::string& pattern, const Maker& make) {
+    if (pattern.size() >= sizeof watchedPath || !pattern.ends_with(uniquePart)) {
+        errno = pattern.size() >= sizeof watchedPath ? ENAMETOOLONG : EINVAL;
         return -1;
     }
     const sigset_t ending = endingSet();
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &ending, &previous);
     std::memcpy(watchedPath, pattern.c_str(), pattern.size() + 1);
-    const int fd = ::mkostemp(watchedPath, O_CLOEXEC);
+    char* unique = watchedPath + pattern.size() - uniquePart.size();
+    int result = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fillUnique(unique);
+        result = make(watchedPath);
+        if (result >= 0 || errno != EEXIST)
+            break;
+    }
     const int error = errno;
-    if (fd >= 0) {
+    if (result >= 0) {
         pattern = watchedPath;
         watching = 1;
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     errno = error;
-    return fd;
+    return result;
 }
 
 void RemovalOnSignal::release() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 namespace kelvora {
@@ -9,14 +10,21 @@ namespace kelvora {
 /// file at the path it watches, so that no half-written copy outlives the interpreter.
 class RemovalOnSignal {
   public:
+    /// Makes the file at a path: a descriptor or 0 on success, -1 with errno set (EEXIST when the
+    /// name is taken) otherwise.
+    using Maker = std::function<int(const char* path)>;
+
     RemovalOnSignal();
     ~RemovalOnSignal();
     RemovalOnSignal(const RemovalOnSignal&) = delete;
     RemovalOnSignal& operator=(const RemovalOnSignal&) = delete;
 
-    /// Creates a unique file from `pattern` (ending in XXXXXX) and watches it; returns its
-    /// descriptor, or -1 with errno set. The pattern is replaced by the name made.
+    /// Creates a new empty file under a unique name from `pattern` (ending in XXXXXX) and watches
+    /// it; returns its descriptor, or -1 with errno set. The pattern is replaced by the name made.
     int createWatched(std::string& pattern);
+    /// The same with `make` creating the file: tries unique names from `pattern` until one is
+    /// free, and watches the one made. Returns what `make` returned.
+    int createWatched(std::string& pattern, const Maker& make);
     /// Stops watching: the file has been renamed or removed.
     void release();
 

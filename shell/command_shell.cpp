@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <optional>
 
 #include "console/console.h"
 #include "core/failure.h"
@@ -99,33 +101,39 @@ int startChild(const std::string& path, const std::vector<char*>& argv,
     return error;
 }
 
-/// Shows what the child writes until it has ended. A process the child left behind holding the
-/// pipe open does not keep us waiting once the child itself is gone.
+/// How long output still arriving after the interpreter has ended is shown.
+constexpr std::chrono::milliseconds drainGrace{250};
+
+/// Shows what the child writes until it has ended, then what is left in the pipe: all of it,
+/// unless a process the child left behind keeps writing, which is shown for drainGrace at most.
+/// A process holding the pipe open, silent or writing, cannot keep the run waiting.
 void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output) {
-    bool ended = false;
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> drainEnd;
     char buffer[65536];
     for (;;) {
-        pollfd ready{readEnd, POLLIN, 0};
-        const int events = ::poll(&ready, 1, ended ? 0 : 100);
-        if (events > 0) {
-            const ssize_t count = ::read(readEnd, buffer, sizeof buffer);
-            if (count > 0) {
-                output.write(std::string_view(buffer, static_cast<std::size_t>(count)));
-                continue;
-            }
-            if (count == 0 || errno != EINTR)
-                break;
-        } else if (events == 0 && ended) {
-            break;
-        } else if (events < 0 && errno != EINTR) {
-            break;
-        }
-        if (!ended) {
+        if (!drainEnd) {
             int status = 0;
-            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                drainEnd = Clock::now() + drainGrace;
+        } else if (Clock::now() >= *drainEnd) {
+            break;
         }
+        pollfd ready{readEnd, POLLIN, 0};
+        const int events = ::poll(&ready, 1, drainEnd ? 0 : 100);
+        if (events < 0 && errno != EINTR)
+            break;
+        if (events == 0 && drainEnd)
+            break;
+        if (events <= 0)
+            continue;
+        const ssize_t count = ::read(readEnd, buffer, sizeof buffer);
+        if (count > 0)
+            output.write(std::string_view(buffer, static_cast<std::size_t>(count)));
+        else if (count == 0 || errno != EINTR)
+            break;
     }
-    if (!ended) {
+    if (!drainEnd) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -166,9 +174,9 @@ void CommandShell::runCommand(std::string_view text) {
         }
     }
     if (error == ENOMEM || error == EAGAIN)
-        throwFailure(ErrorCode::OutOfMemory);
+        throwFailure(ErrorCode::OutOfMemory, error, path);
     if (error != 0)
-        throwFailure(ErrorCode::IllegalFunctionCall);
+        throwFailure(ErrorCode::IllegalFunctionCall, error, path);
     Screen& screen = console_.screen();
     if (screen.cursorRow() > screen.windowBottom())
         console_.writeLineEnd();

@@ -30,6 +30,16 @@ inline std::optional<ErrorCode> codeOf(const std::function<void()>& action) {
     return std::nullopt;
 }
 
+/// The failure `action` raises, or nothing when it returns normally.
+inline std::optional<Failure> failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
 /// What a child run by codesInChild() reports when it could not set itself up, or when it
 /// raised or died unexpectedly.
 constexpr int childSetupRefused = 250;

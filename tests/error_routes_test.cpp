@@ -110,6 +110,25 @@ TEST(TrapRoute, MissingInterpreterTakesTheCommonBranchAndEnds) {
     EXPECT_FALSE(std::filesystem::exists("sortdir"));
 }
 
+TEST(TrapRoute, FailedBackUpCopyStaysSilentBehindItsRedirection) {
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(20);
+    writeFile("dir.lst", joined(records));
+    std::filesystem::create_directory("dir-lst.old");
+
+    ProgramRun run;
+    run.run("\rn\r");
+
+    // The copy refused to write onto the folder; its message went to nul, as the line says.
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(rowText(run.screen(), row, 1, 80).find("directory"), std::string::npos)
+            << row << ": " << rowText(run.screen(), row, 1, 80);
+        EXPECT_EQ(rowText(run.screen(), row, 1, 80).find("COPY"), std::string::npos) << row;
+    }
+    EXPECT_EQ(rowText(run.screen(), 23, 5, 24), unknown) << "the backup check refused the list";
+    EXPECT_EQ(readFile("dir.lst"), joined(records));
+}
+
 TEST(TrapRoute, InputThatRunsOutEndsAfterTheSecondTitleScreen) {
     ScratchDirectory dir;
     ProgramRun run;

@@ -1,0 +1,114 @@
+// The built program with standard error not a terminal: each message of the error trap is also
+// written there as a line a script can read, and the exit status stays 0.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/list_fixtures.h"
+#include "testing/program_process.h"
+#include "testing/run_support.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
+
+namespace {
+
+struct DiagnosticCase {
+    std::string name;
+    bool withList;
+    std::string keys;
+    /// Sets the child up (its user, its mounts); false when the system refuses.
+    std::function<bool()> setUp;
+    /// The first line on standard error.
+    std::string firstLine;
+    /// How many lines there are: the trap may show further messages on its way to the end.
+    std::size_t lines;
+};
+
+void PrintTo(const DiagnosticCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/// The current folder, mounted read-only over itself, as the unprivileged user.
+bool readOnlyAsNobody() {
+    const std::string folder = std::filesystem::current_path().string();
+    const char* path = folder.c_str();
+    // The absolute path reaches the new mount; "." would stay below it.
+    return privateMounts() && ::mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
+           ::chdir(path) == 0 && becomeNobody();
+}
+
+class Diagnostics : public ::testing::TestWithParam<DiagnosticCase> {};
+
+TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
+    const DiagnosticCase& c = GetParam();
+    ScratchDirectory dir;
+    // Root's folder, which the unprivileged user may enter but not write.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    const std::vector<std::string> records = mixedCaseRecords(20);
+    if (c.withList)
+        writeFile("dir.lst", joined(records));
+
+    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()}, [&] {
+        if (c.setUp && !c.setUp())
+            ::_exit(childSetupRefused);
+    });
+    run.type(c.keys);
+    run.endInput();
+    const int status = run.wait();
+    if (status == childSetupRefused)
+        GTEST_SKIP() << "the system does not let this test set itself up (needs root)";
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> lines = linesOf(run.error());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), c.firstLine);
+    EXPECT_EQ(lines.size(), c.lines) << run.error();
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.starts_with("kelvora: error ")) << line;
+    EXPECT_EQ(run.error().back(), '\n');
+    if (c.withList) {
+        EXPECT_EQ(readFile("dir.lst"), joined(records));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Diagnostics,
+    ::testing::Values(
+        // The input runs out at the name prompt, and again at the title screen after it.
+        DiagnosticCase{
+            "InputPastEnd62", false, "", {}, "kelvora: error 62: Input past end of file", 2},
+        DiagnosticCase{
+            "ExtensionTyped64", true, "dir.lst\rn\r", {}, "kelvora: error 64: Bad file name", 1},
+        DiagnosticCase{
+            "MissingFolder76",
+            false,
+            "nodir\\list\r",
+            {},
+            "kelvora: error 76: Path not found: nodir\\list.lst: No such file or directory",
+            1},
+        // A new list cannot be made on a read-only medium: then the listing writer finds
+        // nothing open.
+        DiagnosticCase{"ReadOnlyMediumAsNobody70", false, "\r", readOnlyAsNobody,
+                       "kelvora: error 70: Permission denied: dir.lst: Read-only file system", 3},
+        DiagnosticCase{"UnwritableFolderAsNobody75", false, "\r", becomeNobody,
+                       "kelvora: error 75: Path/File access error: dir.lst: Permission denied", 3}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+}  // namespace kelvora
