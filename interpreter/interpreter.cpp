@@ -11,6 +11,7 @@
 #include "interpreter/command_path.h"
 #include "interpreter/copy_command.h"
 #include "interpreter/file_descriptor.h"
+#include "interpreter/sort_command.h"
 
 namespace kelvora {
 
@@ -24,27 +25,6 @@ std::optional<Command> commandNamed(std::string_view word) {
     if (equalIgnoringAsciiCase(word, "SORT"))
         return Command::Sort;
     return std::nullopt;
-}
-
-int sortCommand(const std::vector<std::string>& arguments, Streams streams, SortOptions options) {
-    for (const std::string& argument : arguments) {
-        const bool memory = argument.size() > 3 && argument[0] == '/' &&
-                            (argument[1] == 'M' || argument[1] == 'm') && argument[2] == ':';
-        const std::optional<std::size_t> budget =
-            memory ? parseMemoryBudget(std::string_view(argument).substr(3)) : std::nullopt;
-        if (!budget) {
-            say(streams.output, "Invalid parameter - " + argument);
-            return 1;
-        }
-        options.memoryBudget = *budget;
-    }
-    try {
-        sortLines(streams.input, streams.output, options);
-    } catch (const CommandError& failure) {
-        sayWithFallback(streams.output, streams.error, std::string("SORT: ") + failure.what());
-        return 1;
-    }
-    return 0;
 }
 
 /// Opens a redirection's file so that the open cannot block; invalid when the name is refused or
@@ -102,7 +82,7 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
         const std::vector<std::string> arguments(line->words.begin() + 1, line->words.end());
         if (*command == Command::Copy)
             return copyCommand(arguments, streams.output, streams.error);
-        return sortCommand(arguments, streams, sortDefaults);
+        return sortCommand(arguments, streams.input, streams.output, streams.error, sortDefaults);
     } catch (const CommandError& failure) {
         // A message that cannot be written (the redirection's disk is full) ends up here.
         const std::string message = std::string(failure.what()) + "\n";
