@@ -21,6 +21,7 @@ Program::Program(Console& console, ChannelTable& channels, CommandShell& shell,
                  const CountingKeyboard& keys)
     : console_(console), channels_(channels), shell_(shell), keys_(keys) {
     console_.setBreakCleanup([this] { closeEveryChannel(channels_); });
+    shell_.setBeforeCommand([this] { channels_.flushAll(); });
 }
 
 void Program::run() {

@@ -17,7 +17,8 @@ class Console;
 class Program {
   public:
     /// `keys` is the keyboard the console reads from; its count of keys typed is progress. The
-    /// break keys close every file through the program.
+    /// break keys close every file through the program, and every command finds the open files
+    /// written out.
     Program(Console& console, ChannelTable& channels, CommandShell& shell,
             const CountingKeyboard& keys);
 

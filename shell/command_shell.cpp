@@ -165,6 +165,8 @@ void CommandShell::runCommand(std::string_view text) {
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    if (beforeCommand_)
+        beforeCommand_();
     int error = 0;
     {
         Pipe pipe;
