@@ -50,6 +50,28 @@ TEST(BufferedFiles, CommandsSeeEveryByteWrittenSoFar) {
     EXPECT_EQ(readBytes("dir.lst"), joined(records));
 }
 
+// The break keys end the program with every file closed, and so with every block written out.
+TEST(BufferedFiles, TheBreakKeysWriteOutWhatIsPending) {
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(5);
+    ProgramRun run;
+    run.channels.openOutputFile("sortdir", 2);
+    run.channels.openRecordFile("dir.lst", 1);
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        const ListEntry entry = entryOf(records[n]);
+        run.channels.writeFields(2, entry.sortText, entry.firstText, entry.secondText);
+        run.channels.writeRecord(1, static_cast<long long>(n) + 1, entry);
+    }
+    ASSERT_EQ(readBytes("sortdir"), "");
+    ASSERT_EQ(readBytes("dir.lst"), "");
+
+    run.script.type("\x03x");
+    EXPECT_THROW(inputLine(run.console, "Name", false), BreakExit);
+
+    EXPECT_EQ(workLines("sortdir").size(), records.size());
+    EXPECT_EQ(readBytes("dir.lst"), joined(records));
+}
+
 // The list lives on a file system with no room left; the rebuild has to grow it, since its last
 // record is partial and yet sorted, and the disk is found full when the block of sorted records
 // goes out at the rebuild's close. Nothing of the block reaches the list.
