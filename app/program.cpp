@@ -23,7 +23,9 @@ Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> 
     : keys_(keyboard, progress_),
       console_(display, keys_),
       shell_(console_, std::move(environment)),
-      diagnostics_(diagnostics) {}
+      diagnostics_(diagnostics) {
+    shell_.setBeforeCommand([this] { channels_.flushAll(); });
+}
 
 void Program::run() {
     console_.clearScreen();

@@ -22,7 +22,8 @@ class Program {
   public:
     /// Shows the run on `display`, reads keys from `keyboard` and runs commands with `environment`
     /// (its COMSPEC names the interpreter). Each failure the trap shows is also written as a
-    /// diagnosticLine() to `diagnostics`, unless it is -1.
+    /// diagnosticLine() to `diagnostics`, unless it is -1. Every command finds the open files
+    /// written out.
     Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment,
             int diagnostics = -1);
 

@@ -2,6 +2,8 @@
 # Whole headless alphabetizing runs (answers piped in) over generated list files, timed next to a
 # short Python script that does the same job in memory: copy the file, sort the records by
 # sortText with the same collation, write them back. Both run here, in this run, on the same file.
+# A second, untimed run under strace counts the system calls of kelvora's own process (not of the
+# commands it starts), per record.
 #
 # usage: bench/alphabetize_bench.sh [RECORDS...]   (default: 10000 1000000 4000000)
 # Needs a release build: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
@@ -15,6 +17,8 @@ interpreter="$build/interpreter/kelvora-command"
          "cmake --build build/release" >&2
     exit 1
 }
+command -v strace >/dev/null || "$root/scripts/install-packages"
+command -v strace >/dev/null || { echo "strace is needed to count system calls" >&2; exit 1; }
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(10000 1000000 4000000)
 work="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-bench.XXXXXX")"
@@ -22,11 +26,14 @@ trap 'rm -rf "$work"' EXIT
 
 seconds() { python3 -c "import sys; print(f'{float(sys.argv[1]):.2f}')" "$1"; }
 
-printf '%10s %12s %12s %8s %14s\n' records kelvora_s python_s ratio kelvora_peak_MiB
+printf '%10s %12s %12s %8s %14s %14s\n' records kelvora_s python_s ratio kelvora_peak_MiB \
+    syscalls/record
 for records in "${sizes[@]}"; do
     python3 "$root/bench/make_list.py" "$records" "$work/list.lst"
 
     rm -rf "$work/run" && mkdir "$work/run" && cp "$work/list.lst" "$work/run/dir.lst"
+    # Each timed run starts with nothing left to write back from the one before.
+    sync
     start=$(date +%s.%N)
     printf '\rn\r' > "$work/keys"
     (cd "$work/run" && COMSPEC="$interpreter" \
@@ -36,6 +43,7 @@ for records in "${sizes[@]}"; do
     peak_kib=$(tail -1 "$work/peak")
 
     rm -rf "$work/ref" && mkdir "$work/ref" && cp "$work/list.lst" "$work/ref/dir.lst"
+    sync
     start=$(date +%s.%N)
     python3 "$root/bench/reference_sort.py" "$work/ref/dir.lst"
     end=$(date +%s.%N)
@@ -45,7 +53,17 @@ for records in "${sizes[@]}"; do
         echo "results differ for $records records" >&2
         exit 1
     fi
-    printf '%10s %12s %12s %8s %14s\n' "$records" "$(seconds "$ours")" "$(seconds "$reference")" \
-        "$(python3 -c "print(f'{$ours / $reference:.2f}')")" \
-        "$(python3 -c "print(f'{$peak_kib / 1024:.1f}')")"
+    rm -rf "$work/run" "$work/ref"
+
+    # strace without -f follows kelvora alone: the interpreter's calls are not counted.
+    rm -rf "$work/traced" && mkdir "$work/traced" && cp "$work/list.lst" "$work/traced/dir.lst"
+    (cd "$work/traced" && COMSPEC="$interpreter" \
+        strace -c -o "$work/syscalls" "$program" < "$work/keys" > /dev/null)
+    calls=$(awk '$NF == "total" { print $4 }' "$work/syscalls")
+    rm -rf "$work/traced"
+
+    printf '%10s %12s %12s %8s %14s %14s\n' "$records" "$(seconds "$ours")" \
+        "$(seconds "$reference")" "$(python3 -c "print(f'{$ours / $reference:.2f}')")" \
+        "$(python3 -c "print(f'{$peak_kib / 1024:.1f}')")" \
+        "$(python3 -c "print(f'{$calls / $records:.4f}')")"
 done

@@ -13,6 +13,8 @@ namespace kelvora {
 namespace {
 
 constexpr int zoneWidth = 14;
+constexpr std::string_view zoneBlanks = "              ";
+static_assert(zoneBlanks.size() == zoneWidth);
 constexpr int significantDigits = 7;
 
 /// Record numbers and other whole values below this keep every digit.
@@ -41,7 +43,7 @@ void applySeparator(PrintDestination& out, Separator separator) {
             if (width > 0 && spaces + zoneWidth > width - position)
                 out.writeLineEnd();
             else
-                out.writeBytes(std::string(static_cast<std::size_t>(spaces), ' '));
+                out.writeBytes(zoneBlanks.substr(0, static_cast<std::size_t>(spaces)));
             return;
         }
     }

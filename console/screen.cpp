@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <numeric>
 
 #include "core/failure.h"
 
@@ -32,13 +34,43 @@ constexpr bool isControl(std::uint8_t byte) {
 
 constexpr int fullRow = Screen::columns + 1;
 
+/// How many bytes at the start of `data` are not control bytes. Looks at eight bytes at a time,
+/// since most text holds no byte below 32 at all.
+std::size_t printableRunLength(const std::uint8_t* data, std::size_t size) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    std::size_t i = 0;
+    while (i + 8 <= size) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + i, sizeof word);
+        // Nonzero exactly when one of the eight bytes is below 32.
+        if (((word - ones * 32) & ~word & ones * 128) == 0) {
+            i += 8;
+            continue;
+        }
+        for (const std::size_t end = i + 8; i < end; ++i) {
+            if (isControl(data[i]))
+                return i;
+        }
+    }
+    while (i < size && !isControl(data[i]))
+        ++i;
+    return i;
+}
+
 }  // namespace
 
-Screen::Screen() = default;
+Screen::Screen() {
+    std::iota(rowSlot_.begin(), rowSlot_.end(), std::uint8_t{0});
+    characters_.fill(Cell{}.character);
+    attributes_.fill(Cell{}.attribute);
+}
 
 void Screen::blankRows(int first, int last) {
-    std::fill(cells_.begin() + index(first, 1), cells_.begin() + index(last, 1) + columns,
-              Cell{' ', attribute_});
+    for (int row = first; row <= last; ++row) {
+        const int at = index(row, 1);
+        std::memset(&characters_[at], ' ', columns);
+        std::memset(&attributes_[at], attribute_, columns);
+    }
 }
 
 void Screen::clearScreen() {
@@ -99,8 +131,8 @@ void Screen::setCursor(int row, int column) {
 }
 
 void Screen::scrollWindow() {
-    std::copy(cells_.begin() + index(top_ + 1, 1), cells_.begin() + index(bottom_, 1) + columns,
-              cells_.begin() + index(top_, 1));
+    // The top row's cells come round as the new bottom row, blanked.
+    std::rotate(rowSlot_.begin() + (top_ - 1), rowSlot_.begin() + top_, rowSlot_.begin() + bottom_);
     blankRows(bottom_, bottom_);
     ++scrolls_;
 }
@@ -119,7 +151,9 @@ void Screen::writeLineEnd() {
 void Screen::putPrintable(std::uint8_t byte) {
     if (column_ == fullRow)
         writeLineEnd();
-    cells_[index(row_, column_)] = Cell{byte, attribute_};
+    const int at = index(row_, column_);
+    characters_[at] = byte;
+    attributes_[at] = attribute_;
     ++column_;
 }
 
@@ -206,18 +240,15 @@ void Screen::writeText(std::string_view bytes) {
             ++i;
             continue;
         }
-        std::size_t runEnd = i;
-        while (runEnd < size && !isControl(data[runEnd]))
-            ++runEnd;
+        const std::size_t runEnd = i + printableRunLength(data + i, size - i);
         while (i < runEnd) {
             if (column_ == fullRow)
                 writeLineEnd();
             const std::size_t room = static_cast<std::size_t>(fullRow - column_);
             const std::size_t count = std::min(room, runEnd - i);
-            Cell* out = &cells_[index(row_, column_)];
-            const std::uint8_t attribute = attribute_;
-            for (std::size_t k = 0; k < count; ++k)
-                out[k] = Cell{data[i + k], attribute};
+            const int at = index(row_, column_);
+            std::memcpy(&characters_[at], data + i, count);
+            std::memset(&attributes_[at], attribute_, count);
             column_ += static_cast<int>(count);
             i += count;
         }

@@ -64,7 +64,10 @@ class Screen {
     int background() const { return background_; }
     std::uint8_t attribute() const { return attribute_; }
 
-    const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    Cell cell(int row, int column) const {
+        const int at = index(row, column);
+        return Cell{characters_[at], attributes_[at]};
+    }
     /// The text of a row, bytes only (80 of them).
     std::string rowText(int row) const;
 
@@ -82,7 +85,9 @@ class Screen {
     std::uint64_t scrollCount() const { return scrolls_; }
 
   private:
-    static constexpr int index(int row, int column) { return (row - 1) * columns + (column - 1); }
+    /// Where the cell of `row` and `column` is kept in both planes: a row's 80 cells lie together,
+    /// in the place its slot names.
+    int index(int row, int column) const { return rowSlot_[row - 1] * columns + (column - 1); }
     void blankRows(int first, int last);
     void scrollWindow();
     void putPrintable(std::uint8_t byte);
@@ -90,7 +95,13 @@ class Screen {
     void writeTab();
     bool inWindow(int row) const { return row >= top_ && row <= bottom_; }
 
-    std::array<Cell, rows * columns> cells_{};
+    /// The cells as two planes, bytes and attributes, so that a run of text is one copy and one
+    /// fill.
+    std::array<std::uint8_t, rows * columns> characters_{};
+    std::array<std::uint8_t, rows * columns> attributes_{};
+    /// For each row (by number less one), which 80 cells of the planes hold it: scrolling the
+    /// window turns its rows' slots round instead of moving cells.
+    std::array<std::uint8_t, rows> rowSlot_{};
     int row_ = 1;
     int column_ = 1;
     int top_ = 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -406,6 +407,119 @@ TEST(ScreenTest, BulkWriteMatchesWritingByteByByte) {
         EXPECT_EQ(bulk.cursorColumn(), single.cursorColumn()) << "round " << round;
         EXPECT_EQ(bulk.scrollCount(), single.scrollCount()) << "round " << round;
         EXPECT_EQ(bulk.beepCount(), single.beepCount()) << "round " << round;
+    }
+}
+
+/// The screen's text window done the slow way: a scroll moves every row of the window up.
+class MovingRowsScreen {
+  public:
+    MovingRowsScreen() {
+        for (auto& row : rows_)
+            row.fill(Cell{});
+    }
+    void setColor(int foreground, int background) {
+        attribute_ = static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 +
+                                               (foreground >= 16 ? 128 : 0));
+    }
+    void setWindow(int top, int bottom) {
+        top_ = top;
+        bottom_ = bottom;
+        row_ = top;
+        column_ = 1;
+    }
+    void locate(int row, int column) {
+        row_ = row;
+        column_ = column;
+    }
+    void clearWindow() {
+        for (int row = top_; row <= bottom_; ++row)
+            rows_[row - 1].fill(Cell{' ', attribute_});
+        row_ = top_;
+        column_ = 1;
+    }
+    void writeLineEnd() {
+        if (row_ == bottom_ || (row_ == Screen::rows && bottom_ < Screen::rows)) {
+            for (int row = top_; row < bottom_; ++row)
+                rows_[row - 1] = rows_[row];
+            rows_[bottom_ - 1].fill(Cell{' ', attribute_});
+            row_ = bottom_;
+        } else {
+            ++row_;
+        }
+        column_ = 1;
+    }
+    /// Printable bytes only.
+    void writeText(std::string_view bytes) {
+        for (char byte : bytes) {
+            if (column_ == Screen::columns + 1)
+                writeLineEnd();
+            rows_[row_ - 1][column_ - 1] = Cell{static_cast<std::uint8_t>(byte), attribute_};
+            ++column_;
+        }
+    }
+    Cell cell(int row, int column) const { return rows_[row - 1][column - 1]; }
+    int row() const { return row_; }
+    int column() const { return column_; }
+
+  private:
+    std::array<std::array<Cell, Screen::columns>, Screen::rows> rows_;
+    std::uint8_t attribute_ = 7;
+    int row_ = 1;
+    int column_ = 1;
+    int top_ = 1;
+    int bottom_ = 24;
+};
+
+// Scrolling turns the window's rows round instead of moving them; through many scrolls, window
+// changes, clears and moves the cells stay those of the slow way.
+TEST(ScreenTest, ScrollingMatchesMovingEveryRow) {
+    std::mt19937 random(77);
+    auto below = [&](int limit) {
+        return std::uniform_int_distribution<int>(0, limit - 1)(random);
+    };
+    Screen screen;
+    MovingRowsScreen slow;
+    for (int step = 0; step < 20000; ++step) {
+        const int action = below(100);
+        if (action < 2) {
+            const int top = 1 + below(Screen::rows);
+            const int bottom = top + below(Screen::rows - top + 1);
+            screen.setWindow(top, bottom);
+            slow.setWindow(top, bottom);
+        } else if (action < 3) {
+            screen.clearWindow();
+            slow.clearWindow();
+        } else if (action < 5) {
+            const int row =
+                below(4) == 0
+                    ? Screen::rows
+                    : screen.windowTop() + below(screen.windowBottom() - screen.windowTop() + 1);
+            const int column = 1 + below(Screen::columns);
+            screen.locate(row, column);
+            slow.locate(row, column);
+        } else if (action < 7) {
+            const int foreground = below(32);
+            const int background = below(16);
+            screen.setColor(foreground, background);
+            slow.setColor(foreground, background);
+        } else if (action < 50) {
+            screen.writeLineEnd();
+            slow.writeLineEnd();
+        } else {
+            std::string text(static_cast<std::size_t>(below(120)), ' ');
+            for (char& byte : text)
+                byte = static_cast<char>(32 + below(224));
+            screen.writeText(text);
+            slow.writeText(text);
+        }
+        ASSERT_EQ(screen.cursorRow(), slow.row()) << "step " << step;
+        ASSERT_EQ(screen.cursorColumn(), slow.column()) << "step " << step;
+        if (step % 50 == 0 || action < 5) {
+            for (int row = 1; row <= Screen::rows; ++row)
+                for (int column = 1; column <= Screen::columns; ++column)
+                    ASSERT_EQ(screen.cell(row, column), slow.cell(row, column))
+                        << "step " << step << " at " << row << "," << column;
+        }
     }
 }
 

@@ -33,6 +33,8 @@ class Channel {
     /// Writes out what is buffered and closes the handle; the channel is closed afterwards even
     /// when this raises.
     virtual void close();
+    /// Writes out what is buffered, so that another program sees every byte written so far.
+    virtual void flush() {}
 
   protected:
     /// Closes `fd` and raises the open's code for EISDIR when it names a directory: a directory

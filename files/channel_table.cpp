@@ -125,6 +125,13 @@ void ChannelTable::closeAll() {
     }
 }
 
+void ChannelTable::flushAll() {
+    for (int channel = 1; channel <= channelCount; ++channel) {
+        if (Channel* found = find(channel))
+            found->flush();
+    }
+}
+
 void ChannelTable::openOutputFile(std::string_view name, int channel) {
     FileName checked = checkFileName(name);
     requireFree(channel);

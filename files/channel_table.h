@@ -29,8 +29,11 @@ class ChannelTable {
     void writeRecord(int channel, long long recordNumber, const ListEntry& entry);
     /// Record channel: the short-read flag. Text input channel: no byte left or the next is 26.
     bool endOfFile(int channel);
-    /// Closes every channel, writing out buffered text first.
+    /// Closes every channel, writing out buffered bytes first.
     void closeAll();
+    /// Writes out every channel's buffered bytes, so that a command run next sees them. Stops at a
+    /// channel whose write-out fails, raising its code, as closeAll() does.
+    void flushAll();
 
     void openOutputFile(std::string_view name, int channel);
     void openInputFile(std::string_view name, int channel);

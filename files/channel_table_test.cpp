@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "files/text_input_channel.h"
+#include "files/text_output_channel.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -206,20 +208,22 @@ TEST_F(Channels, OutputFileIsCutAtTheFirstWriteOut) {
     std::string old(2000, 'o');
     writeFile("sortdir", old);
     table.openOutputFile("sortdir", 2);
-    std::string field(30, 'f');
-    for (int line = 0; line < 4; ++line)  // 424 bytes: still buffered
-        table.writeFields(2, field, field, std::string(36, 'k'));
-    EXPECT_EQ(readFile("sortdir"), old);
-    table.writeFields(2, field, field, std::string(36, 'k'));  // the buffer fills: 512 out
+    const std::string field(30, 'f');
+    const std::string key(36, 'k');
+    const std::string line = "\"" + field + "\",\"" + field + "\",\"" + key + "\"\r\n";
+    const std::size_t buffered = TextOutputChannel::bufferSize / line.size();
+    for (std::size_t n = 0; n < buffered; ++n)
+        table.writeFields(2, field, field, key);
+    EXPECT_EQ(readFile("sortdir"), old) << "still buffered";
+    table.writeFields(2, field, field, key);  // the buffer fills: one buffer out
     std::string written = readFile("sortdir");
-    ASSERT_EQ(written.size(), 512u);
+    ASSERT_EQ(written.size(), TextOutputChannel::bufferSize);
     table.closeAll();
-    std::string line = "\"" + field + "\",\"" + field + "\",\"" + std::string(36, 'k') + "\"\r\n";
     std::string all;
-    for (int i = 0; i < 5; ++i)
+    for (std::size_t n = 0; n <= buffered; ++n)
         all += line;
     EXPECT_EQ(readFile("sortdir"), all);
-    EXPECT_EQ(written, all.substr(0, 512));
+    EXPECT_EQ(written, all.substr(0, TextOutputChannel::bufferSize));
 }
 
 TEST_F(Channels, OutputFileClosedWithoutALineIsEmpty) {
@@ -306,8 +310,9 @@ TEST_F(Channels, Byte26EndsTheData) {
 }
 
 TEST_F(Channels, ValuesAcrossBufferRefillsAreReadWhole) {
-    std::string longValue(1500, 'v');
-    writeFile("in", "\"" + longValue + "\"," + std::string(700, 'w') + ",\"x\"\r\n\"y\"");
+    const std::size_t buffer = TextInputChannel::bufferSize;
+    std::string longValue(2 * buffer + 476, 'v');
+    writeFile("in", "\"" + longValue + "\"," + std::string(buffer + 188, 'w') + ",\"x\"\r\n\"y\"");
     table.openInputFile("in", 1);
     std::string a(4, ' '), b(4, ' '), c(4, ' ');
     table.readFields(1, a, b, c);

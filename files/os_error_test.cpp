@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "files/channel_table.h"
+#include "files/record_channel.h"
+#include "files/text_output_channel.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -122,7 +124,9 @@ TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
         table.openOutputFile("sortdir", 2);
         table.textOutput(2).writeBytes(std::string(200, 't'));
         ListEntry entry;
-        const std::optional<Failure> record = failureOf([&] { table.writeRecord(1, 2, entry); });
+        table.writeRecord(1, 2, entry);
+        // Both wait in their blocks; the closing writes them out, the record channel first.
+        const std::optional<Failure> record = failureOf([&] { table.closeAll(); });
         const std::optional<Failure> text = failureOf([&] { table.closeAll(); });
         if (!record || !text)
             return {0};
@@ -262,15 +266,22 @@ TEST_F(SystemRefusals, ShortRecordWriteRaises61AndFreesTheChannel) {
         table.openRecordFile("dir.lst", 3);
         ListEntry entry;
         entry.sortText.fill('s');
-        for (int record = 1; record <= 10; ++record)
-            table.writeRecord(3, record, entry);
-        return {codeNumber([&] { table.writeRecord(3, 11, entry); }),
+        // The records wait in the block: the write that fills it sends it out and meets the limit.
+        int code = 0;
+        long long failedAt = 0;
+        while (code == 0 && failedAt < RecordChannel::blockRecords + 1) {
+            ++failedAt;
+            code = codeNumber([&] { table.writeRecord(3, failedAt, entry); });
+        }
+        return {code, failedAt == RecordChannel::blockRecords,
                 codeNumber([&] { table.endOfFile(3); }),
-                codeNumber([&] { table.openRecordFile("dir.lst", 3); }),
-                codeNumber([&] { table.writeRecord(3, 12, entry); })};
+                codeNumber([&] { table.openRecordFile("dir.lst", 3); }), codeNumber([&] {
+                    table.writeRecord(3, failedAt + 1, entry);
+                    table.closeAll();
+                })};
     });
     SKIP_IF_REFUSED(codes);
-    EXPECT_EQ(codes, (Codes{61, 52, 0, 61}));
+    EXPECT_EQ(codes, (Codes{61, true, 52, 0, 61}));
     EXPECT_EQ(std::filesystem::file_size("dir.lst"), 1000u) << "the bytes written stay";
 }
 
@@ -281,18 +292,19 @@ TEST_F(SystemRefusals, ShortTextWriteRaises61AndFreesTheChannel) {
         ChannelTable table;
         table.openOutputFile("sortdir", 2);
         std::string field(30, 'f');
-        int failedAtLine = 0;
+        std::size_t failedAtLine = 0;
         int code = 0;
-        for (int line = 1; line <= 20 && code == 0; ++line) {
+        for (std::size_t line = 1; line <= 2 * TextOutputChannel::bufferSize / 100 && code == 0;
+             ++line) {
             code = codeNumber([&] { table.writeFields(2, field, field, field); });
             failedAtLine = line;
         }
-        return {code, failedAtLine, codeNumber([&] { table.textOutput(2); }),
-                codeNumber([&] { table.closeAll(); })};
+        // 100-byte lines: the first write-out, by the line that fills the buffer, does not fit.
+        return {code, failedAtLine == TextOutputChannel::bufferSize / 100 + 1,
+                codeNumber([&] { table.textOutput(2); }), codeNumber([&] { table.closeAll(); })};
     });
     SKIP_IF_REFUSED(codes);
-    // 100-byte lines: the second write-out, at 1024 bytes, is the first that does not fit.
-    EXPECT_EQ(codes, (Codes{61, 11, 52, 0}));
+    EXPECT_EQ(codes, (Codes{61, true, 52, 0}));
     EXPECT_EQ(std::filesystem::file_size("sortdir"), 1000u);
 }
 
@@ -325,11 +337,13 @@ TEST_F(SystemRefusals, FullFileSystemRaises61) {
         table.openRecordFile("small/dir.lst", 1);
         std::string field(30, 'f');
         int text = 0;
-        for (int line = 0; line < 2000 && text == 0; ++line)
+        for (std::size_t line = 0; line < 2 * TextOutputChannel::bufferSize / 100 && text == 0;
+             ++line)
             text = codeNumber([&] { table.writeFields(2, field, field, field); });
         ListEntry entry;
         int record = 0;
-        for (int number = 1; number < 2000 && record == 0; ++number)
+        for (long long number = 1; number <= 2 * RecordChannel::blockRecords && record == 0;
+             ++number)
             record = codeNumber([&] { table.writeRecord(1, number, entry); });
         return {text, record, codeNumber([&] { table.endOfFile(1); }),
                 codeNumber([&] { table.closeAll(); })};

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -13,7 +14,8 @@ namespace kelvora {
 
 namespace {
 
-constexpr long long recordLength = sizeof(ListEntry);
+constexpr std::size_t recordBytes = sizeof(ListEntry);
+constexpr std::size_t blockLength = RecordChannel::blockRecords * recordBytes;
 
 /// A refusal of one access mode, after which the next mode is tried.
 bool isRefusal(int error) {
@@ -24,12 +26,14 @@ bool isRefusal(int error) {
 }  // namespace
 
 std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path, ChannelName name) {
+    int access = O_RDWR;
     int fd =
         retryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
     int firstError = errno;
     if (fd < 0 && isRefusal(firstError)) {
-        for (int access : {O_WRONLY, O_RDONLY}) {
-            fd = retryOnInterrupt([&] { return ::open(path.c_str(), access | O_CLOEXEC); });
+        for (int fallback : {O_WRONLY, O_RDONLY}) {
+            access = fallback;
+            fd = retryOnInterrupt([&] { return ::open(path.c_str(), fallback | O_CLOEXEC); });
             if (fd >= 0 || !isRefusal(errno))
                 break;
         }
@@ -39,51 +43,130 @@ std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path, Chan
         raiseOsError(FileOperation::OpenRecord, errno == ENOENT ? firstError : errno, name.given);
     }
     refuseDirectory(fd, FileOperation::OpenRecord, name);
-    return std::unique_ptr<RecordChannel>(new RecordChannel(Mode::Record, std::move(name), fd));
+    return std::unique_ptr<RecordChannel>(new RecordChannel(std::move(name), fd, access));
+}
+
+RecordChannel::RecordChannel(ChannelName name, int fd, int access)
+    : Channel(Mode::Record, std::move(name), fd),
+      block_(std::make_unique_for_overwrite<char[]>(blockLength)),
+      readable_(access != O_WRONLY),
+      writable_(access != O_RDONLY) {}
+
+bool RecordChannel::answersRead(off_t position) const {
+    return position >= blockStart_ &&
+           (position + recordLength <= blockStart_ + static_cast<off_t>(known_) || endKnown_);
+}
+
+bool RecordChannel::takesWrite(off_t position) const {
+    return position >= blockStart_ && position <= blockStart_ + static_cast<off_t>(known_) &&
+           static_cast<std::size_t>(position - blockStart_) + recordBytes <= blockLength;
+}
+
+void RecordChannel::forgetBlock() {
+    known_ = 0;
+    endKnown_ = false;
+}
+
+void RecordChannel::readAhead(off_t position) {
+    blockStart_ = position;
+    forgetBlock();
+    while (known_ < blockLength) {
+        const ssize_t count = retryOnInterrupt([&] {
+            return pread(fd(), block_.get() + known_, blockLength - known_,
+                         position + static_cast<off_t>(known_));
+        });
+        if (count < 0) {
+            forgetBlock();
+            raiseOsError(FileOperation::Read, errno, givenName());
+        }
+        if (count == 0) {
+            endKnown_ = true;
+            break;
+        }
+        known_ += static_cast<std::size_t>(count);
+    }
 }
 
 void RecordChannel::read(long long recordNumber, ListEntry& entry) {
-    auto* bytes = reinterpret_cast<char*>(&entry);
-    off_t position = (recordNumber - 1) * recordLength;
-    long long obtained = 0;
-    while (obtained < recordLength) {
-        ssize_t count = retryOnInterrupt([&] {
-            return pread(fd(), bytes + obtained, recordLength - obtained, position + obtained);
-        });
-        if (count < 0)
-            raiseOsError(FileOperation::Read, errno, givenName());
-        if (count == 0)
-            break;
-        obtained += count;
+    // A handle opened for writing only refuses every read, as pread would.
+    if (!readable_)
+        raiseOsError(FileOperation::Read, EBADF, givenName());
+    const off_t position = (recordNumber - 1) * recordLength;
+    if (!answersRead(position)) {
+        if (const int error = writePending())
+            failWrite(error);
+        readAhead(position);
     }
-    std::memset(bytes + obtained, 0, recordLength - obtained);
-    shortRead_ = obtained < recordLength;
+    const off_t available = blockStart_ + static_cast<off_t>(known_) - position;
+    const auto obtained = static_cast<std::size_t>(std::clamp<off_t>(available, 0, recordLength));
+    auto* bytes = reinterpret_cast<char*>(&entry);
+    if (obtained > 0)
+        std::memcpy(bytes, block_.get() + (position - blockStart_), obtained);
+    std::memset(bytes + obtained, 0, recordBytes - obtained);
+    shortRead_ = obtained < recordBytes;
 }
 
 void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
-    const auto* bytes = reinterpret_cast<const char*>(&entry);
-    off_t position = (recordNumber - 1) * recordLength;
+    // A handle opened for reading only refuses every write, as pwrite would.
+    if (!writable_)
+        raiseOsError(FileOperation::Write, EBADF, givenName());
     shortRead_ = false;
-    long long written = 0;
-    while (written < recordLength) {
-        ssize_t count = retryOnInterrupt([&] {
-            return pwrite(fd(), bytes + written, recordLength - written, position + written);
-        });
-        if (count < 0) {
-            const int error = errno;
-            ErrorCode code = osErrorCode(FileOperation::Write, error);
-            if (code == ErrorCode::DiskFull)
-                drop();
-            throwFailure(code, error, givenName());
-        }
-        if (count == 0)
-            break;
-        written += count;
+    const off_t position = (recordNumber - 1) * recordLength;
+    if (!takesWrite(position)) {
+        if (const int error = writePending())
+            failWrite(error);
+        blockStart_ = position;
+        forgetBlock();
     }
-    if (written < recordLength) {
+    const auto at = static_cast<std::size_t>(position - blockStart_);
+    std::memcpy(block_.get() + at, &entry, recordBytes);
+    const bool nonePending = pendingBegin_ == pendingEnd_;
+    pendingBegin_ = nonePending ? at : std::min(pendingBegin_, at);
+    pendingEnd_ = nonePending ? at + recordBytes : std::max(pendingEnd_, at + recordBytes);
+    known_ = std::max(known_, at + recordBytes);
+    if (pendingEnd_ == blockLength) {
+        if (const int error = writePending())
+            failWrite(error);
+    }
+}
+
+// Every byte between the first and the last pending one is the file's or pending, so the range
+// goes out in one piece and the file grows exactly as record-by-record writes would grow it.
+int RecordChannel::writePending() {
+    if (pendingBegin_ == pendingEnd_)
+        return 0;
+    const std::span<const char> bytes(block_.get() + pendingBegin_, pendingEnd_ - pendingBegin_);
+    const off_t offset = blockStart_ + static_cast<off_t>(pendingBegin_);
+    pendingBegin_ = 0;
+    pendingEnd_ = 0;
+    int error = reserveBlock(fd(), offset, bytes.size());
+    if (error == 0)
+        error = writeBlock(fd(), bytes, offset);
+    if (error != 0)
+        forgetBlock();
+    return error;
+}
+
+void RecordChannel::failWrite(int error) {
+    const ErrorCode code = osErrorCode(FileOperation::Write, error);
+    if (code == ErrorCode::DiskFull)
         drop();
-        throwFailure(ErrorCode::DiskFull, 0, givenName());
+    throwFailure(code, error, givenName());
+}
+
+void RecordChannel::flush() {
+    const int error = writePending();
+    forgetBlock();
+    if (error != 0)
+        failWrite(error);
+}
+
+void RecordChannel::close() {
+    if (const int error = writePending()) {
+        drop();
+        raiseOsError(FileOperation::Write, error, givenName());
     }
+    Channel::close();
 }
 
 }  // namespace kelvora

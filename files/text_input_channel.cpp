@@ -15,17 +15,20 @@ std::unique_ptr<TextInputChannel> TextInputChannel::open(const std::string& path
     if (fd < 0)
         raiseOsError(FileOperation::OpenTextInput, errno, name.given);
     refuseDirectory(fd, FileOperation::OpenTextInput, name);
-    return std::unique_ptr<TextInputChannel>(
-        new TextInputChannel(Mode::TextInput, std::move(name), fd));
+    return std::unique_ptr<TextInputChannel>(new TextInputChannel(std::move(name), fd));
 }
+
+TextInputChannel::TextInputChannel(ChannelName name, int fd)
+    : Channel(Mode::TextInput, std::move(name), fd),
+      buffer_(std::make_unique_for_overwrite<unsigned char[]>(bufferSize)) {}
 
 bool TextInputChannel::refill() {
     if (exhausted_)
         return false;
-    ssize_t count = retryOnInterrupt([&] { return ::read(fd(), buffer_.data(), buffer_.size()); });
+    ssize_t count = retryOnInterrupt([&] { return ::read(fd(), buffer_.get(), bufferSize); });
     if (count < 0)
         raiseOsError(FileOperation::Read, errno, givenName());
-    std::span<const unsigned char> bytes(buffer_.data(), static_cast<std::size_t>(count));
+    std::span<const unsigned char> bytes(buffer_.get(), static_cast<std::size_t>(count));
     const void* stop = std::memchr(bytes.data(), 26, bytes.size());
     if (stop != nullptr)
         bytes = bytes.first(

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/failure.h"
 #include "files/os_error.h"
 #include "files/work_line.h"
 
@@ -27,20 +26,50 @@ std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& pa
         [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666); });
     if (fd < 0)
         raiseOsError(FileOperation::OpenTextOutput, errno, name.given);
-    return std::unique_ptr<TextOutputChannel>(
-        new TextOutputChannel(Mode::TextOutput, std::move(name), fd));
+    return std::unique_ptr<TextOutputChannel>(new TextOutputChannel(std::move(name), fd));
 }
+
+TextOutputChannel::TextOutputChannel(ChannelName name, int fd)
+    : Channel(Mode::TextOutput, std::move(name), fd),
+      buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
 
 void TextOutputChannel::writeFields(std::span<const char> field1, std::span<const char> field2,
                                     std::span<const char> field3) {
-    struct Sink {
-        TextOutputChannel& channel;
-        void text(std::string_view bytes) { channel.put(bytes.data(), bytes.size(), copyBytes); }
-        void field(std::span<const char> bytes) {
-            channel.put(bytes.data(), bytes.size(), copyFieldBytes);
-        }
-    } sink{*this};
-    emitWorkLine(field1, field2, field3, sink);
+    struct Length {
+        std::size_t bytes = 0;
+        void text(std::string_view piece) { bytes += piece.size(); }
+        void field(std::span<const char> piece) { bytes += piece.size(); }
+    } length;
+    emitWorkLine(field1, field2, field3, length);
+    if (length.bytes <= bufferSize - fill_) {
+        // The common case: the whole line fits, so it is copied straight into the buffer.
+        struct Direct {
+            char* to;
+            void text(std::string_view piece) {
+                copyBytes(to, piece.data(), piece.size());
+                to += piece.size();
+            }
+            void field(std::span<const char> piece) {
+                copyFieldBytes(to, piece.data(), piece.size());
+                to += piece.size();
+            }
+        } direct{buffer_.get() + fill_};
+        emitWorkLine(field1, field2, field3, direct);
+        fill_ += length.bytes;
+        if (fill_ == bufferSize)
+            writeOut();
+    } else {
+        struct Pieces {
+            TextOutputChannel& channel;
+            void text(std::string_view piece) {
+                channel.put(piece.data(), piece.size(), copyBytes);
+            }
+            void field(std::span<const char> piece) {
+                channel.put(piece.data(), piece.size(), copyFieldBytes);
+            }
+        } pieces{*this};
+        emitWorkLine(field1, field2, field3, pieces);
+    }
     // The line ends with CR LF. Should a write-out fail on the way, the channel is closed and
     // its position never asked again.
     position_ = 0;
@@ -59,7 +88,7 @@ template <typename Copy>
 void TextOutputChannel::put(const char* bytes, std::size_t count, Copy copy) {
     while (count > 0) {
         std::size_t piece = std::min(count, bufferSize - fill_);
-        copy(buffer_.data() + fill_, bytes, piece);
+        copy(buffer_.get() + fill_, bytes, piece);
         fill_ += piece;
         bytes += piece;
         count -= piece;
@@ -90,25 +119,18 @@ void TextOutputChannel::writeOut() {
             fail(errno);
         truncated_ = true;
     }
-    std::size_t written = 0;
-    while (written < pending) {
-        ssize_t count = retryOnInterrupt(
-            [&] { return ::write(fd(), buffer_.data() + written, pending - written); });
-        if (count < 0)
-            fail(errno);
-        if (count == 0)
-            break;
-        written += static_cast<std::size_t>(count);
-    }
-    if (written < pending) {
-        drop();
-        throwFailure(ErrorCode::DiskFull, 0, givenName());
-    }
+    if (const int error = writeBlock(fd(), {buffer_.get(), pending}, atFilePosition))
+        fail(error);
 }
 
 void TextOutputChannel::close() {
     writeOut();
     Channel::close();
+}
+
+void TextOutputChannel::flush() {
+    if (fill_ > 0)
+        writeOut();
 }
 
 }  // namespace kelvora

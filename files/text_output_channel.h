@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -8,14 +7,16 @@
 
 #include "core/print_destination.h"
 #include "files/channel.h"
+#include "files/file_block.h"
 
 namespace kelvora {
 
-/// A text file open for writing through a 512-byte buffer. Its old contents are cut away at the
-/// first write-out, at the latest on closing. As a print destination its width is unlimited.
+/// A text file open for writing through a buffer of one block, written out when it is full, at
+/// flush() and at close(). Its old contents are cut away at the first write-out, at the latest on
+/// closing. As a print destination its width is unlimited.
 class TextOutputChannel : public Channel, public PrintDestination {
   public:
-    static constexpr std::size_t bufferSize = 512;
+    static constexpr std::size_t bufferSize = fileBlockSize;
 
     static std::unique_ptr<TextOutputChannel> open(const std::string& path, ChannelName name);
 
@@ -23,6 +24,8 @@ class TextOutputChannel : public Channel, public PrintDestination {
     void writeFields(std::span<const char> field1, std::span<const char> field2,
                      std::span<const char> field3);
     void close() override;
+    /// Writes out the buffered bytes, if any; with none, the old contents stay until closing.
+    void flush() override;
 
     int position() const override { return position_; }
     int width() const override { return 0; }
@@ -30,9 +33,9 @@ class TextOutputChannel : public Channel, public PrintDestination {
     void writeLineEnd() override;
 
   private:
-    using Channel::Channel;
+    TextOutputChannel(ChannelName name, int fd);
     /// Puts `count` bytes into the buffer through `copy(to, from, count)`, in as few pieces as
-    /// the buffer allows, writing it out whenever it holds 512 bytes.
+    /// the buffer allows, writing it out whenever it is full.
     template <typename Copy>
     void put(const char* bytes, std::size_t count, Copy copy);
     /// Moves the position over bytes just written.
@@ -40,7 +43,7 @@ class TextOutputChannel : public Channel, public PrintDestination {
     /// Writes the buffer to the file; a short write closes the file and raises 61.
     void writeOut();
 
-    std::array<char, bufferSize> buffer_{};
+    std::unique_ptr<char[]> buffer_;
     std::size_t fill_ = 0;
     bool truncated_ = false;
     int position_ = 0;

@@ -46,7 +46,9 @@ TEST_F(TextOutput, WritesWholeBuffersAsTheyFillAndTheRestAtClose) {
             return;  // not even cut yet: the file does not matter here
         EXPECT_EQ(readFile("out"), expected.substr(0, writtenOut)) << step;
     };
-    const std::size_t lengths[] = {0, 1, 36, 511, 512, 513, 1500, 30, 1024};
+    constexpr std::size_t buffer = TextOutputChannel::bufferSize;
+    const std::size_t lengths[] = {
+        0, 1, 36, buffer - 1, buffer, buffer + 1, 3 * buffer - 36, 30, 2 * buffer};
     for (std::size_t i = 0; i < std::size(lengths); ++i) {
         std::string a = awkwardField(lengths[i], i);
         std::string b = awkwardField(lengths[(i + 3) % std::size(lengths)], i + 1);
@@ -68,19 +70,24 @@ TEST_F(TextOutput, WritesWholeBuffersAsTheyFillAndTheRestAtClose) {
 }
 
 TEST_F(TextOutput, PositionCountsAcrossWriteOuts) {
+    constexpr int buffer = TextOutputChannel::bufferSize;
     struct Case {
         const char* what;
         std::vector<std::string> writes;
         int position;
     } cases[] = {
-        {"a run over several buffers", {std::string(1300, 'y')}, 1300},
-        {"a CR in the first buffer, none after", {"x\r" + std::string(600, 'y')}, 600},
-        {"a CR in the last buffer", {std::string(600, 'y') + "\rzz"}, 2},
-        {"a CR as the 512th byte",
-         {std::string(511, 'y') + "\r" + std::string(5, '\x01') + "q"},
+        {"a run over several buffers", {std::string(2 * buffer + 276, 'y')}, 2 * buffer + 276},
+        {"a CR in the first buffer, none after",
+         {"x\r" + std::string(buffer + 88, 'y')},
+         buffer + 88},
+        {"a CR in the last buffer", {std::string(buffer + 88, 'y') + "\rzz"}, 2},
+        {"a CR as the last byte of a buffer",
+         {std::string(buffer - 1, 'y') + "\r" + std::string(5, '\x01') + "q"},
          1},
-        {"control bytes count nothing", {std::string(700, '\x1f'), "\x80 "}, 2},
-        {"runs in several writes", {std::string(500, 'y'), std::string(20, 'y'), "\r", "ab"}, 2},
+        {"control bytes count nothing", {std::string(buffer + 188, '\x1f'), "\x80 "}, 2},
+        {"runs in several writes",
+         {std::string(buffer - 12, 'y'), std::string(20, 'y'), "\r", "ab"},
+         2},
     };
     for (const Case& c : cases) {
         auto out = TextOutputChannel::open("out", {"out", "OUT."});

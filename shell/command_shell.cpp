@@ -158,6 +158,8 @@ void CommandShell::runCommand(std::string_view text) {
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    if (beforeCommand_)
+        beforeCommand_();
     // The terminal stays in the program's modes: the command reads nothing from it, and keys typed
     // meanwhile wait for the next answer.
     console_.flush();

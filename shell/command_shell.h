@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,15 @@ class CommandShell {
     /// interpreter's output lands on the screen from the cursor.
     void runCommand(std::string_view text);
 
+    /// Called before every command starts, so that the command sees every byte the program has
+    /// written: writes out the open files. Set by the program; what it raises, runCommand raises
+    /// before the command starts.
+    void setBeforeCommand(std::function<void()> prepare) { beforeCommand_ = std::move(prepare); }
+
   private:
     Console& console_;
     std::vector<std::string> environment_;
+    std::function<void()> beforeCommand_;
 };
 
 }  // namespace kelvora
