@@ -1,6 +1,5 @@
 #include "files/channel.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/os_error.h"
@@ -18,14 +17,6 @@ void Channel::close() {
     // released this one.
     if (::close(handle) != 0 && errno != EINTR)
         raiseOsError(FileOperation::Close, errno);
-}
-
-void Channel::refuseDirectory(int fd, FileOperation operation) {
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        raiseOsError(operation, EISDIR);
-    }
 }
 
 void Channel::drop() {

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "files/os_error.h"
-
 namespace kelvora {
 
 /// One open file of the channel table: its canonical name, its mode and its handle.
@@ -27,10 +25,6 @@ class Channel {
     virtual void close();
 
   protected:
-    /// Closes `fd` and raises the open's code for EISDIR when it names a directory: a directory
-    /// opens for reading but is no file.
-    static void refuseDirectory(int fd, FileOperation operation);
-
     int fd() const { return fd_; }
     /// Closes the handle without reporting anything (after a failed write).
     void drop();

@@ -8,6 +8,7 @@
 
 #include "core/failure.h"
 #include "files/os_error.h"
+#include "files/regular_file.h"
 
 namespace kelvora {
 
@@ -25,12 +26,11 @@ bool isRefusal(int error) {
 
 std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path,
                                                    std::string canonicalName) {
-    int fd =
-        retryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
+    int fd = openRegularFile(path, O_RDWR | O_CREAT);
     int firstError = errno;
     if (fd < 0 && isRefusal(firstError)) {
         for (int access : {O_WRONLY, O_RDONLY}) {
-            fd = retryOnInterrupt([&] { return ::open(path.c_str(), access | O_CLOEXEC); });
+            fd = openRegularFile(path, access);
             if (fd >= 0 || !isRefusal(errno))
                 break;
         }
@@ -39,7 +39,6 @@ std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path,
         // A missing file whose creation was refused reports the refusal, not its absence.
         raiseOsError(FileOperation::OpenRecord, errno == ENOENT ? firstError : errno);
     }
-    refuseDirectory(fd, FileOperation::OpenRecord);
     return std::unique_ptr<RecordChannel>(
         new RecordChannel(Mode::Record, std::move(canonicalName), fd));
 }

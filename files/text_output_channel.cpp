@@ -8,6 +8,7 @@
 
 #include "core/failure.h"
 #include "files/os_error.h"
+#include "files/regular_file.h"
 #include "files/work_line.h"
 
 namespace kelvora {
@@ -23,8 +24,7 @@ void copyBytes(char* to, const char* from, std::size_t count) {
 std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& path,
                                                            std::string canonicalName) {
     // No O_TRUNC: the old contents go at the first write-out.
-    int fd = retryOnInterrupt(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666); });
+    int fd = openRegularFile(path, O_WRONLY | O_CREAT);
     if (fd < 0)
         raiseOsError(FileOperation::OpenTextOutput, errno);
     return std::unique_ptr<TextOutputChannel>(
