@@ -69,10 +69,11 @@ void Program::runTitleAndStages() {
     listName_ = runTitleScreen(console_);
     listFile_ = listName_ + ".lst";
     runBackupAndExport(console_, channels_, shell_, listName_, listFile_);
-    const long long copied = runFilter(console_, channels_);
+    const EntryTally copied = runFilter(console_, channels_);
     runSortStage(console_, channels_, shell_, listFile_);
-    entryCount_ = runReorder(console_, channels_);
-    runRebuild(console_, channels_, listName_, listFile_, entryCount_, copied);
+    const EntryTally sorted = runReorder(console_, channels_);
+    entryCount_ = sorted.count();
+    runRebuild(console_, channels_, listName_, listFile_, sorted, copied);
 }
 
 }  // namespace kelvora

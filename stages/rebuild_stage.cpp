@@ -11,7 +11,7 @@
 namespace kelvora {
 
 void runRebuild(Console& console, ChannelTable& channels, const std::string& listName,
-                const std::string& listFile, long long entryCount, long long copiedCount) {
+                const std::string& listFile, const EntryTally& sorted, const EntryTally& copied) {
     channels.closeAll();
     console.clearWindow();
     console.resetWindow();
@@ -22,13 +22,13 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     printText(console, "Writing new ", Separator::Nothing);
     printText(console, listFile, Separator::LineEnd);
     drawStatusFrame(console);
-    if (entryCount != copiedCount)
+    if (sorted != copied)
         throwFailure(ErrorCode::InputPastEndOfFile);
 
     channels.openRecordFile(listFile, channel::rebuildList);
     channels.openInputFile(workFile::reordered, channel::rebuildInput);
     ListEntry entry;
-    for (long long n = 1; n <= entryCount; ++n) {
+    for (long long n = 1; n <= sorted.count(); ++n) {
         channels.readFields(channel::rebuildInput, entry.firstText, entry.secondText,
                             entry.sortText);
         channels.writeRecord(channel::rebuildList, n, entry);
