@@ -1,10 +1,14 @@
 #include "files/channel_table.h"
 
+#include <fcntl.h>
+
 #include "core/failure.h"
 #include "files/channel.h"
 #include "files/disk_path.h"
 #include "files/field_reader.h"
 #include "files/file_name.h"
+#include "files/list_replacement.h"
+#include "files/os_error.h"
 #include "files/record_channel.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
@@ -57,6 +61,17 @@ void ChannelTable::openRecordFile(std::string_view name, int channel) {
     FileName checked = checkFileName(name);
     requireFree(channel);
     channels_[channel] = RecordChannel::open(resolveOnDisk(checked), checked.canonical);
+}
+
+std::unique_ptr<ListReplacement> ChannelTable::openReplacement(std::string_view name, int channel) {
+    FileName checked = checkFileName(name);
+    requireFree(channel);
+    auto replacement = std::make_unique<ListReplacement>(resolveOnDisk(checked));
+    const int fd = ::fcntl(replacement->handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        raiseOsError(FileOperation::OpenRecord, errno);
+    channels_[channel] = RecordChannel::adopt(fd, checked.canonical);
+    return replacement;
 }
 
 namespace {

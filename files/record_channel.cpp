@@ -43,6 +43,11 @@ std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path,
         new RecordChannel(Mode::Record, std::move(canonicalName), fd));
 }
 
+std::unique_ptr<RecordChannel> RecordChannel::adopt(int fd, std::string canonicalName) {
+    return std::unique_ptr<RecordChannel>(
+        new RecordChannel(Mode::Record, std::move(canonicalName), fd));
+}
+
 void RecordChannel::read(long long recordNumber, ListEntry& entry) {
     auto* bytes = reinterpret_cast<char*>(&entry);
     off_t position = (recordNumber - 1) * recordLength;

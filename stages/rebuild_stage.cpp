@@ -6,6 +6,7 @@
 #include "core/failure.h"
 #include "core/work_files.h"
 #include "files/channel_table.h"
+#include "files/list_replacement.h"
 #include "stages/backup_name.h"
 
 namespace kelvora {
@@ -25,17 +26,25 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     if (sorted != copied)
         throwFailure(ErrorCode::InputPastEndOfFile);
 
-    channels.openRecordFile(listFile, channel::rebuildList);
+    // The sorted records go into a new file that replaces the list only once it is complete.
+    const std::unique_ptr<ListReplacement> replacement =
+        channels.openReplacement(listFile, channel::rebuildList);
     channels.openInputFile(workFile::reordered, channel::rebuildInput);
+    EntryTally written;
     ListEntry entry;
     for (long long n = 1; n <= sorted.count(); ++n) {
         channels.readFields(channel::rebuildInput, entry.firstText, entry.secondText,
                             entry.sortText);
+        written.add(entry);
         channels.writeRecord(channel::rebuildList, n, entry);
         printText(console, fieldText(entry.firstText), Separator::NextZone);
         printText(console, fieldText(entry.sortText), Separator::LineEnd);
     }
     channels.closeAll();
+    // sortdir4 is read back as the reorder stage wrote it, or the list is not replaced.
+    if (written != copied)
+        throwFailure(ErrorCode::InputPastEndOfFile);
+    replacement->replaceList(sorted.count() * static_cast<off_t>(sizeof(ListEntry)));
 
     console.resetWindow();
     console.setColor(1, 7);

@@ -9,8 +9,9 @@ namespace kelvora {
 class ChannelTable;
 class Console;
 
-/// Writes the sorted entries of `sortdir4`, as many as `sorted` counts (`entryCount`), back as
-/// records 1 to `entryCount` of `listFile` and says where the backup went. Raises
+/// Writes the sorted entries of `sortdir4`, as many as `sorted` counts (`entryCount`), as records
+/// 1 to `entryCount` of a new file followed by the rest of `listFile`, renames it over the list
+/// and says where the backup went; a failure on the way leaves the list as it was. Raises
 /// ErrorCode::InputPastEndOfFile (62) before writing anything when `sorted`, the tally of the
 /// entries the sort returned, is not `copied`, the tally of those that went into it: a sort
 /// result that lost, repeated or replaced entries must not overwrite the list.

@@ -23,6 +23,8 @@ struct ChildRun {
     bool ended = false;
     /// Row 23 of its screen, columns 1 to 80.
     std::string row23;
+    /// What `report` said in the child after the run.
+    std::string report;
 };
 
 /// Bounds for a run in a child: SIGALRM ends it after `seconds`, and its files may grow to
@@ -33,10 +35,12 @@ struct ChildBounds {
 };
 
 /// Runs the program headless on `keys` in a forked child, after `setUp` returned true there
-/// (its mounts, user and limits never reach the test), with the interpreter `comspec`. The child
-/// leads a process group of its own; whatever of it is left when it has ended is killed.
+/// (its mounts, user and limits never reach the test), with the interpreter `comspec`; then
+/// `report`, whose answer comes back with the row. The child leads a process group of its own;
+/// whatever of it is left when it has ended is killed.
 inline ChildRun runProgramInChild(std::string_view keys, const std::function<bool()>& setUp = {},
                                   ChildBounds bounds = {},
+                                  const std::function<std::string()>& report = {},
                                   const std::string& comspec = interpreterPath()) {
     constexpr int setUpRefused = 3;
     int channel[2];
@@ -58,16 +62,20 @@ inline ChildRun runProgramInChild(std::string_view keys, const std::function<boo
             run.run(keys);
             row = rowText(run.screen(), 23, 1, 80);
         }
+        if (report)
+            row += report();
         const bool sent =
             ::write(channel[1], row.data(), row.size()) == static_cast<ssize_t>(row.size());
         std::_Exit(sent ? 0 : 1);
     }
     ::close(channel[1]);
     ChildRun result;
-    char bytes[80];
+    char bytes[4096];
     ssize_t count = 0;
     while (pid > 0 && (count = ::read(channel[0], bytes, sizeof bytes)) > 0)
-        result.row23.append(bytes, static_cast<std::size_t>(count));
+        result.report.append(bytes, static_cast<std::size_t>(count));
+    result.row23 = result.report.substr(0, 80);
+    result.report.erase(0, result.row23.size());
     ::close(channel[0]);
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid)

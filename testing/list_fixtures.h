@@ -41,32 +41,34 @@ inline std::string secondTextOf(const std::string& rec) {
     return rec.substr(30, 30);
 }
 
-/// The order the sort filter gives ASCII lines: letters compared without case, ties in byte
-/// order.
-inline bool foldedLess(const std::string& a, const std::string& b) {
-    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-    const bool lessFolded =
-        std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
-            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
-        });
-    const bool greaterFolded =
-        std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [&](char x, char y) {
-            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
-        });
-    if (lessFolded || greaterFolded)
-        return lessFolded;
-    return a < b;
-}
-
 /// The records sorted as the whole run sorts them: by the work-file line that starts with
-/// sortText, then firstText, then secondText.
+/// sortText, then firstText, then secondText, in the order the sort filter gives ASCII lines
+/// (letters compared without case, ties in byte order).
 inline std::vector<std::string> sortedRecords(std::vector<std::string> records) {
-    std::stable_sort(
-        records.begin(), records.end(), [](const std::string& a, const std::string& b) {
-            return foldedLess(workLine(sortTextOf(a), firstTextOf(a), secondTextOf(a)),
-                              workLine(sortTextOf(b), firstTextOf(b), secondTextOf(b)));
-        });
-    return records;
+    // Each line is folded once, not at every comparison.
+    struct Keyed {
+        std::string folded;
+        std::string line;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string& r = records[i];
+        Keyed k{"", workLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)), i};
+        k.folded = k.line;
+        for (char& c : k.folded)
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        keyed.push_back(std::move(k));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.folded != b.folded ? a.folded < b.folded : a.line < b.line;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(records.size());
+    for (const Keyed& k : keyed)
+        sorted.push_back(std::move(records[k.index]));
+    return sorted;
 }
 
 }  // namespace kelvora
