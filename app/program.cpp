@@ -28,13 +28,15 @@ void Program::run() {
     RepetitionGuard guard;
     Continuation point = Continuation::TitleScreen;
     while (point != Continuation::End) {
+        progress_.listingRecord = 0;
         try {
             runFrom(point);
             channels_.closeAll();
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
-            point = guard.shouldEnd(point, next, progress_.total()) ? Continuation::End : next;
+            point =
+                guard.shouldEnd(point, next, failure.code(), progress_) ? Continuation::End : next;
         } catch (const BreakKeys&) {
             endOnBreak();
             point = Continuation::End;
