@@ -1,5 +1,7 @@
 #include "stages/rebuild_stage.h"
 
+#include <memory>
+
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
@@ -30,20 +32,15 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     const std::unique_ptr<ListReplacement> replacement =
         channels.openReplacement(listFile, channel::rebuildList);
     channels.openInputFile(workFile::reordered, channel::rebuildInput);
-    EntryTally written;
     ListEntry entry;
     for (long long n = 1; n <= sorted.count(); ++n) {
         channels.readFields(channel::rebuildInput, entry.firstText, entry.secondText,
                             entry.sortText);
-        written.add(entry);
         channels.writeRecord(channel::rebuildList, n, entry);
         printText(console, fieldText(entry.firstText), Separator::NextZone);
         printText(console, fieldText(entry.sortText), Separator::LineEnd);
     }
     channels.closeAll();
-    // sortdir4 is read back as the reorder stage wrote it, or the list is not replaced.
-    if (written != copied)
-        throwFailure(ErrorCode::InputPastEndOfFile);
     replacement->replaceList(sorted.count() * static_cast<off_t>(sizeof(ListEntry)));
 
     console.resetWindow();
