@@ -34,6 +34,7 @@ void Program::run() {
     RepetitionGuard guard;
     Continuation point = Continuation::TitleScreen;
     while (point != Continuation::End) {
+        progress_.listingRecord = 0;
         try {
             runFrom(point);
             channels_.closeAll();
@@ -42,7 +43,8 @@ void Program::run() {
             const Continuation next = reportFailure(console_, failure.code());
             if (diagnostics_ >= 0)
                 writeAllOrGiveUp(diagnostics_, diagnosticLine(failure));
-            point = guard.shouldEnd(point, next, progress_.total()) ? Continuation::End : next;
+            point =
+                guard.shouldEnd(point, next, failure.code(), progress_) ? Continuation::End : next;
         } catch (const BreakKeys&) {
             endOnBreak();
             point = Continuation::End;
@@ -77,10 +79,11 @@ void Program::runTitleAndStages() {
     listName_ = runTitleScreen(console_);
     listFile_ = listName_ + ".lst";
     runBackupAndExport(console_, channels_, shell_, listName_, listFile_);
-    const long long copied = runFilter(console_, channels_);
+    const EntryTally copied = runFilter(console_, channels_);
     runSortStage(console_, channels_, shell_, listFile_);
-    entryCount_ = runReorder(console_, channels_);
-    runRebuild(console_, channels_, listName_, listFile_, entryCount_, copied);
+    const EntryTally sorted = runReorder(console_, channels_);
+    entryCount_ = sorted.count();
+    runRebuild(console_, channels_, listName_, listFile_, sorted, copied);
 }
 
 }  // namespace kelvora

@@ -1,6 +1,5 @@
 #include "files/channel.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/os_error.h"
@@ -18,14 +17,6 @@ void Channel::close() {
     // released this one.
     if (::close(handle) != 0 && errno != EINTR)
         raiseOsError(FileOperation::Close, errno, name_.given);
-}
-
-void Channel::refuseDirectory(int fd, FileOperation operation, const ChannelName& name) {
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        raiseOsError(operation, EISDIR, name.given);
-    }
 }
 
 void Channel::drop() {

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "files/os_error.h"
-
 namespace kelvora {
 
 /// How a channel's file is named.
@@ -37,10 +35,6 @@ class Channel {
     virtual void flush() {}
 
   protected:
-    /// Closes `fd` and raises the open's code for EISDIR when it names a directory: a directory
-    /// opens for reading but is no file.
-    static void refuseDirectory(int fd, FileOperation operation, const ChannelName& name);
-
     int fd() const { return fd_; }
     /// Closes the handle without reporting anything (after a failed write).
     void drop();

@@ -1,5 +1,7 @@
 #include "files/channel_table.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "core/failure.h"
@@ -7,6 +9,8 @@
 #include "files/disk_path.h"
 #include "files/field_reader.h"
 #include "files/file_name.h"
+#include "files/list_replacement.h"
+#include "files/os_error.h"
 #include "files/record_channel.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
@@ -71,6 +75,18 @@ void ChannelTable::openRecordFile(std::string_view name, int channel) {
     FileName checked = checkFileName(name);
     requireFree(channel);
     channels_[channel] = RecordChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
+}
+
+std::unique_ptr<ListReplacement> ChannelTable::openReplacement(std::string_view name, int channel) {
+    FileName checked = checkFileName(name);
+    requireFree(channel);
+    auto replacement =
+        std::make_unique<ListReplacement>(pathOnDisk(name, checked), std::string(name));
+    const int fd = ::fcntl(replacement->handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        raiseOsError(FileOperation::OpenRecord, errno, std::string(name));
+    channels_[channel] = RecordChannel::adopt(fd, namesOf(name, checked));
+    return replacement;
 }
 
 namespace {

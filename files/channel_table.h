@@ -11,6 +11,7 @@
 namespace kelvora {
 
 class Channel;
+class ListReplacement;
 class RecordChannel;
 
 /// Open files reached by channel numbers 1 to 255: record channels (list files) and text
@@ -25,6 +26,10 @@ class ChannelTable {
     ChannelTable& operator=(const ChannelTable&) = delete;
 
     void openRecordFile(std::string_view name, int channel);
+    /// Opens `channel` as a record channel on a new, empty file that takes the place of the list
+    /// file `name` once the returned replacement completes it; the list stays as it is until
+    /// then, and the new file goes with the replacement.
+    std::unique_ptr<ListReplacement> openReplacement(std::string_view name, int channel);
     void readRecord(int channel, long long recordNumber, ListEntry& entry);
     void writeRecord(int channel, long long recordNumber, const ListEntry& entry);
     /// Record channel: the short-read flag. Text input channel: no byte left or the next is 26.

@@ -9,6 +9,7 @@
 
 #include "core/failure.h"
 #include "files/os_error.h"
+#include "files/regular_file.h"
 
 namespace kelvora {
 
@@ -27,13 +28,12 @@ bool isRefusal(int error) {
 
 std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path, ChannelName name) {
     int access = O_RDWR;
-    int fd =
-        retryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
+    int fd = openRegularFile(path, O_RDWR | O_CREAT, name.given);
     int firstError = errno;
     if (fd < 0 && isRefusal(firstError)) {
         for (int fallback : {O_WRONLY, O_RDONLY}) {
             access = fallback;
-            fd = retryOnInterrupt([&] { return ::open(path.c_str(), fallback | O_CLOEXEC); });
+            fd = openRegularFile(path, fallback, name.given);
             if (fd >= 0 || !isRefusal(errno))
                 break;
         }
@@ -42,8 +42,11 @@ std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path, Chan
         // A missing file whose creation was refused reports the refusal, not its absence.
         raiseOsError(FileOperation::OpenRecord, errno == ENOENT ? firstError : errno, name.given);
     }
-    refuseDirectory(fd, FileOperation::OpenRecord, name);
     return std::unique_ptr<RecordChannel>(new RecordChannel(std::move(name), fd, access));
+}
+
+std::unique_ptr<RecordChannel> RecordChannel::adopt(int fd, ChannelName name) {
+    return std::unique_ptr<RecordChannel>(new RecordChannel(std::move(name), fd, O_RDWR));
 }
 
 RecordChannel::RecordChannel(ChannelName name, int fd, int access)

@@ -22,6 +22,8 @@ class RecordChannel : public Channel {
 
     /// Opens read-write, else write-only, else read-only; a missing file is created empty.
     static std::unique_ptr<RecordChannel> open(const std::string& path, ChannelName name);
+    /// A channel on `fd`, an open regular file it takes over.
+    static std::unique_ptr<RecordChannel> adopt(int fd, ChannelName name);
 
     /// Fills `entry` from record `recordNumber`; missing bytes read as zero bytes.
     void read(long long recordNumber, ListEntry& entry);

@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "files/os_error.h"
+#include "files/regular_file.h"
 
 namespace kelvora {
 
 std::unique_ptr<TextInputChannel> TextInputChannel::open(const std::string& path,
                                                          ChannelName name) {
-    int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    int fd = openRegularFile(path, O_RDONLY, name.given);
     if (fd < 0)
         raiseOsError(FileOperation::OpenTextInput, errno, name.given);
-    refuseDirectory(fd, FileOperation::OpenTextInput, name);
     return std::unique_ptr<TextInputChannel>(new TextInputChannel(std::move(name), fd));
 }
 

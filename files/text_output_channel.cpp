@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "files/os_error.h"
+#include "files/regular_file.h"
 #include "files/work_line.h"
 
 namespace kelvora {
@@ -22,8 +23,7 @@ void copyBytes(char* to, const char* from, std::size_t count) {
 std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& path,
                                                            ChannelName name) {
     // No O_TRUNC: the old contents go at the first write-out.
-    int fd = retryOnInterrupt(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666); });
+    int fd = openRegularFile(path, O_WRONLY | O_CREAT, name.given);
     if (fd < 0)
         raiseOsError(FileOperation::OpenTextOutput, errno, name.given);
     return std::unique_ptr<TextOutputChannel>(new TextOutputChannel(std::move(name), fd));

@@ -21,7 +21,7 @@ std::string carried(const std::string& field) {
     for (char& byte : bytes) {
         if (byte == '"')
             byte = '\'';
-        else if (byte == 26)
+        else if (byte == 26 || byte == '\n' || byte == '\r')
             byte = ' ';
     }
     return bytes;

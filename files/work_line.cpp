@@ -7,7 +7,7 @@ void copyFieldBytes(char* to, const char* from, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         char byte = from[i];
         byte = byte == '"' ? '\'' : byte;
-        to[i] = byte == 26 ? ' ' : byte;
+        to[i] = byte == 26 || byte == '\n' || byte == '\r' ? ' ' : byte;
     }
 }
 

@@ -33,9 +33,9 @@ TEST(WorkLine, PastEndEntryKeepsItsZeroBytes) {
                   std::string(30, '\0') + "\"\r\n");
 }
 
-TEST(WorkLine, QuoteBecomesApostropheAndByte26ASpace) {
+TEST(WorkLine, QuoteBecomesApostropheAndLineAndFileEndsSpaces) {
     std::string field = "a\"b\x1a\r\n\0\xff"s;
-    EXPECT_EQ(workLine(field, "\""s, "\x1a"s), "\"a'b \r\n\0\xff\",\"'\",\" \"\r\n"s);
+    EXPECT_EQ(workLine(field, "\"\n"s, "\r\x1a"s), "\"a'b   \0\xff\",\"' \",\"  \"\r\n"s);
 }
 
 class RoundTrip : public TempDirTest {
@@ -89,6 +89,25 @@ TEST_F(RoundTrip, EntriesWithoutSpecialBytesSurviveUnchanged) {
     ASSERT_EQ(read.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
         EXPECT_TRUE(sameEntry(read[i], entries[i])) << "entry " << i;
+}
+
+TEST_F(RoundTrip, LineEndsInsideFieldsComeBackAsSpacesInPlace) {
+    ListEntry entry;
+    entry.firstText.fill('f');
+    entry.secondText.fill('s');
+    entry.sortText.fill('k');
+    entry.firstText[3] = '\n';
+    entry.secondText[0] = '\r';
+    entry.secondText[1] = '\n';
+    entry.sortText[35] = '\r';
+    std::vector<ListEntry> read = roundTrip({entry});
+    ASSERT_EQ(read.size(), 1u);
+    ListEntry expected = entry;
+    expected.firstText[3] = ' ';
+    expected.secondText[0] = ' ';
+    expected.secondText[1] = ' ';
+    expected.sortText[35] = ' ';
+    EXPECT_TRUE(sameEntry(read[0], expected));
 }
 
 TEST_F(RoundTrip, NoEntryShiftsAField) {

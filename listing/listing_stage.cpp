@@ -6,6 +6,7 @@
 #include "console/input_line.h"
 #include "core/work_files.h"
 #include "files/channel_table.h"
+#include "files/regular_file.h"
 #include "listing/listing_writer.h"
 #include "shell/command_shell.h"
 
@@ -13,6 +14,8 @@ namespace kelvora {
 
 void runListingStage(Console& console, ChannelTable& channels, CommandShell& shell,
                      Progress& progress) {
+    requireRegularForCommand("dir");
+    requireRegularForCommand("dir.old");
     shell.runCommand("copy dir dir.old >nul");
     console.setColor(15, 0);
     channels.closeAll();

@@ -61,6 +61,7 @@ void runListingWriter(Console& console, ChannelTable& channels, Progress& progre
               Separator::LineEnd);
     ListEntry entry;
     for (long long n = 1;; ++n) {
+        progress.listingRecord = static_cast<std::uint64_t>(n);
         channels.readRecord(channel::listingList, n, entry);
         const std::string left = shownText(entry);
         channels.readRecord(channel::listingList, n + columnSplit, entry);

@@ -1,57 +1,88 @@
 #include "stages/backup_check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/failure.h"
 #include "files/disk_path.h"
+#include "files/file_handle.h"
 #include "files/file_name.h"
+#include "files/os_error.h"
+#include "files/regular_file.h"
 
 namespace kelvora {
 
 namespace {
 
-bool isNonEmptyFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+/// Reads exactly `count` bytes at `offset`; false on a read error or a short file.
+bool readExactly(int fd, char* bytes, std::size_t count, off_t offset) {
+    while (count > 0) {
+        const ssize_t got = retryOnInterrupt([&] { return ::pread(fd, bytes, count, offset); });
+        if (got <= 0)
+            return false;
+        bytes += got;
+        count -= static_cast<std::size_t>(got);
+        offset += got;
+    }
+    return true;
 }
 
-/// The two files hold the same bytes: same size, then compared a block at a time.
-bool sameBytes(const std::string& first, const std::string& second) {
-    struct stat a {};
-    struct stat b {};
-    if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0 || !S_ISREG(b.st_mode) ||
-        a.st_size != b.st_size)
-        return false;
-    std::ifstream inA(first, std::ios::binary);
-    std::ifstream inB(second, std::ios::binary);
-    constexpr std::streamsize block = 1 << 16;
+/// The two open files hold the same `size` bytes, compared a block at a time.
+bool sameBytes(int first, int second, off_t size) {
+    constexpr std::size_t block = std::size_t{1} << 16;
     std::vector<char> bufferA(block);
     std::vector<char> bufferB(block);
-    for (std::streamsize left = a.st_size; left > 0;) {
-        const std::streamsize piece = std::min(left, block);
-        if (!inA.read(bufferA.data(), piece) || !inB.read(bufferB.data(), piece) ||
-            !std::equal(bufferA.begin(), bufferA.begin() + piece, bufferB.begin()))
+    for (off_t done = 0; done < size;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<off_t>(size - done, block));
+        if (!readExactly(first, bufferA.data(), piece, done) ||
+            !readExactly(second, bufferB.data(), piece, done) ||
+            !std::equal(bufferA.begin(), bufferA.begin() + static_cast<std::ptrdiff_t>(piece),
+                        bufferB.begin()))
             return false;
-        left -= piece;
+        done += static_cast<off_t>(piece);
     }
     return true;
 }
 
 }  // namespace
 
+void refuseIrregularBeforeCopy(std::string_view listFile, std::string_view backupName) {
+    requireRegularForCommand(listFile);
+    requireRegularForCommand(backupName);
+}
+
 void verifyBackup(std::string_view listFile, std::string_view backupName) {
-    const std::optional<std::string> list = diskPathOf(examineFileName(listFile));
-    if (!list || !isNonEmptyFile(*list))
+    const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
+    if (!listPath)
+        return;
+    const FileHandle list(openRegularFile(*listPath, O_RDONLY, std::string(listFile)));
+    if (!list.valid() && errno == ENOENT)
+        return;
+    struct stat listStatus {};
+    if (!list.valid() || ::fstat(list.get(), &listStatus) != 0)
+        throwFailure(ErrorCode::PathFileAccessError);
+    if (listStatus.st_size == 0)
         return;
     // The backup is the file the interpreter's copy command wrote, named by its rules.
-    const std::optional<std::string> backup = diskPathOf(examineCommandFileName(backupName));
-    if (!backup || !sameBytes(*list, *backup))
+    const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
+    if (!backupPath)
+        throwFailure(ErrorCode::PathFileAccessError);
+    const FileHandle backup(openRegularFile(*backupPath, O_RDONLY, std::string(backupName)));
+    struct stat backupStatus {};
+    if (!backup.valid() || ::fstat(backup.get(), &backupStatus) != 0)
+        throwFailure(ErrorCode::PathFileAccessError);
+    // The list itself, reached through a second name, is no backup.
+    const bool sameFile =
+        backupStatus.st_dev == listStatus.st_dev && backupStatus.st_ino == listStatus.st_ino;
+    if (sameFile || backupStatus.st_size != listStatus.st_size ||
+        !sameBytes(list.get(), backup.get(), listStatus.st_size))
         throwFailure(ErrorCode::PathFileAccessError);
 }
 

@@ -18,6 +18,7 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
     // mark among them) is refused before the line is built, with the code the open would raise.
     rejectForbiddenCharacters(listFile);
     rejectForbiddenCharacters(backupNameFor(listName));
+    refuseIrregularBeforeCopy(listFile, backupNameFor(listName));
     shell.runCommand("copy " + listFile + " " + backupNameFor(listName) + " > nul");
     channels.closeAll();
     verifyBackup(listFile, backupNameFor(listName));

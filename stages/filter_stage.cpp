@@ -8,14 +8,14 @@
 
 namespace kelvora {
 
-long long runFilter(Console& console, ChannelTable& channels) {
+EntryTally runFilter(Console& console, ChannelTable& channels) {
     channels.openInputFile(workFile::exported, channel::filterInput);
     channels.openOutputFile(workFile::filtered, channel::filterOutput);
     console.clearWindow();
     console.resetWindow();
     console.setColor(15, 0);
 
-    long long copied = 0;
+    EntryTally copied;
     ListEntry entry;
     while (true) {
         channels.readFields(channel::filterInput, entry.sortText, entry.firstText,
@@ -26,7 +26,7 @@ long long runFilter(Console& console, ChannelTable& channels) {
             break;
         channels.writeFields(channel::filterOutput, entry.sortText, entry.firstText,
                              entry.secondText);
-        ++copied;
+        copied.add(entry);
         if (channels.endOfFile(channel::filterInput))
             break;
     }

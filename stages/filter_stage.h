@@ -1,12 +1,14 @@
 #pragma once
 
+#include "stages/entry_tally.h"
+
 namespace kelvora {
 
 class ChannelTable;
 class Console;
 
 /// Copies the lines of `sortdir` to `sortdir2` up to, not including, the first blank entry.
-/// Returns the number of lines copied.
-long long runFilter(Console& console, ChannelTable& channels);
+/// Returns the tally of the entries copied.
+EntryTally runFilter(Console& console, ChannelTable& channels);
 
 }  // namespace kelvora

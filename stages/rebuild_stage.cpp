@@ -1,17 +1,20 @@
 #include "stages/rebuild_stage.h"
 
+#include <memory>
+
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "core/failure.h"
 #include "core/work_files.h"
 #include "files/channel_table.h"
+#include "files/list_replacement.h"
 #include "stages/backup_name.h"
 
 namespace kelvora {
 
 void runRebuild(Console& console, ChannelTable& channels, const std::string& listName,
-                const std::string& listFile, long long entryCount, long long copiedCount) {
+                const std::string& listFile, const EntryTally& sorted, const EntryTally& copied) {
     channels.closeAll();
     console.clearWindow();
     console.resetWindow();
@@ -22,13 +25,15 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     printText(console, "Writing new ", Separator::Nothing);
     printText(console, listFile, Separator::LineEnd);
     drawStatusFrame(console);
-    if (entryCount != copiedCount)
+    if (sorted != copied)
         throwFailure(ErrorCode::InputPastEndOfFile);
 
-    channels.openRecordFile(listFile, channel::rebuildList);
+    // The sorted records go into a new file that replaces the list only once it is complete.
+    const std::unique_ptr<ListReplacement> replacement =
+        channels.openReplacement(listFile, channel::rebuildList);
     channels.openInputFile(workFile::reordered, channel::rebuildInput);
     ListEntry entry;
-    for (long long n = 1; n <= entryCount; ++n) {
+    for (long long n = 1; n <= sorted.count(); ++n) {
         channels.readFields(channel::rebuildInput, entry.firstText, entry.secondText,
                             entry.sortText);
         channels.writeRecord(channel::rebuildList, n, entry);
@@ -36,6 +41,7 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
         printText(console, fieldText(entry.sortText), Separator::LineEnd);
     }
     channels.closeAll();
+    replacement->replaceList(sorted.count() * static_cast<off_t>(sizeof(ListEntry)));
 
     console.resetWindow();
     console.setColor(1, 7);

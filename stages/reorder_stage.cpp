@@ -7,15 +7,15 @@
 
 namespace kelvora {
 
-long long runReorder(Console& console, ChannelTable& channels) {
+EntryTally runReorder(Console& console, ChannelTable& channels) {
     channels.openInputFile(workFile::sorted, channel::reorderInput);
     channels.openOutputFile(workFile::reordered, channel::reorderOutput);
-    long long entryCount = 0;
+    EntryTally read;
     ListEntry entry;
     while (true) {
-        ++entryCount;
         channels.readFields(channel::reorderInput, entry.sortText, entry.firstText,
                             entry.secondText);
+        read.add(entry);
         printText(console, fieldText(entry.sortText), Separator::NextZone);
         printText(console, fieldText(entry.firstText), Separator::LineEnd);
         channels.writeFields(channel::reorderOutput, entry.firstText, entry.secondText,
@@ -23,7 +23,7 @@ long long runReorder(Console& console, ChannelTable& channels) {
         if (channels.endOfFile(channel::reorderInput))
             break;
     }
-    return entryCount;
+    return read;
 }
 
 }  // namespace kelvora

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "stages/entry_tally.h"
+
 namespace kelvora {
 
 class ChannelTable;
 class Console;
 
 /// Reads every sorted line of `sortdir3`, echoes it and writes it to `sortdir4` with its fields
-/// back in record order (firstText, secondText, sortText). Returns the number of lines read
-/// (`entryCount`). Leaves both files open.
-long long runReorder(Console& console, ChannelTable& channels);
+/// back in record order (firstText, secondText, sortText). Returns the tally of the entries read
+/// (its count is `entryCount`). Leaves both files open.
+EntryTally runReorder(Console& console, ChannelTable& channels);
 
 }  // namespace kelvora

@@ -5,6 +5,7 @@
 #include "console/status_frame.h"
 #include "core/work_files.h"
 #include "files/channel_table.h"
+#include "files/regular_file.h"
 #include "shell/command_shell.h"
 
 namespace kelvora {
@@ -20,6 +21,9 @@ void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
     printText(console, listFile, Separator::Nothing);
     printText(console, " file", Separator::LineEnd);
     drawStatusFrame(console);
+    // The interpreter's redirections would wait on a FIFO for good.
+    requireRegularForCommand(workFile::filtered);
+    requireRegularForCommand(workFile::sorted);
     shell.runCommand("sort < " + std::string(workFile::filtered) + " >" +
                      std::string(workFile::sorted));
 }

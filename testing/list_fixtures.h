@@ -43,14 +43,27 @@ inline std::string secondTextOf(const std::string& rec) {
 }
 
 /// The records sorted as the whole run sorts them: by the work-file line that starts with
-/// sortText, then firstText, then secondText.
+/// sortText, then firstText, then secondText, in the sort filter's order.
 inline std::vector<std::string> sortedRecords(std::vector<std::string> records) {
-    std::stable_sort(
-        records.begin(), records.end(), [](const std::string& a, const std::string& b) {
-            return referenceBefore(workLine(sortTextOf(a), firstTextOf(a), secondTextOf(a)),
-                                   workLine(sortTextOf(b), firstTextOf(b), secondTextOf(b)));
-        });
-    return records;
+    // Each record's line is made once, not at every comparison.
+    struct Keyed {
+        std::string line;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string& r = records[i];
+        keyed.push_back({workLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)), i});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return referenceBefore(a.line, b.line);
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(records.size());
+    for (const Keyed& k : keyed)
+        sorted.push_back(std::move(records[k.index]));
+    return sorted;
 }
 
 }  // namespace kelvora

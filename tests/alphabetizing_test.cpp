@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "testing/list_fixtures.h"
@@ -117,6 +118,33 @@ TEST(Alphabetizing, PartialLastRecordIsExportedWithZeroBytesAndKept) {
     EXPECT_EQ(run.program.entryCount(), 2);
     EXPECT_EQ(readFile("dir.lst"),
               joined(sortedRecords({records[0], records[1]})) + records[2].substr(0, 58));
+}
+
+TEST(Alphabetizing, LineEndsInsideFieldsAreSortedAsSpacesWithNoFieldShifted) {
+    ScratchDirectory dir;
+    std::vector<std::string> records = mixedCaseRecords(30);
+    for (std::size_t i = 0; i < records.size(); i += 3) {
+        std::string& r = records[i];
+        r[2] = '\n';
+        r[29] = '\r';
+        r[31] = '\r';
+        r[32] = '\n';
+        r[61] = '\n';
+        r[95] = '\r';
+    }
+    writeFile("dir.lst", joined(records));
+
+    ProgramRun run;
+    run.run("\rn\r");
+
+    std::vector<std::string> asWritten = records;
+    for (std::string& r : asWritten)
+        std::replace_if(
+            r.begin(), r.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    EXPECT_EQ(workLines("sortdir3").size(), records.size());
+    EXPECT_EQ(run.program.entryCount(), 30);
+    EXPECT_EQ(readFile("dir.lst"), joined(sortedRecords(asWritten)));
+    EXPECT_EQ(readFile("dir-lst.old"), joined(records));
 }
 
 TEST(Alphabetizing, UpperCaseNameSortsTheLowerCaseFile) {

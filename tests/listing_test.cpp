@@ -30,8 +30,10 @@ struct ListingRun : ProgramRun {
         runListingStage(console, channels, shell, progress);
         channels.closeAll();
         linesWritten = progress.listingLinesWritten;
+        lastRecord = progress.listingRecord;
     }
     std::uint64_t linesWritten = 0;
+    std::uint64_t lastRecord = 0;
 };
 
 std::vector<std::string> listingLines(const std::string& bytes) {
@@ -75,6 +77,8 @@ TEST_P(ListingFile, MatchesItsGoldenFileAndTheBoxLayout) {
     const std::vector<std::string> lines = listingLines(bytes);
     ASSERT_EQ(lines.size(), GetParam().entryLines + 2);
     EXPECT_EQ(run.linesWritten, GetParam().entryLines);
+    // The last line starts with record n, the n of the line.
+    EXPECT_EQ(run.lastRecord, GetParam().entryLines);
     EXPECT_EQ(lines.front(), "\xC9" + std::string(78, '\xCD') + "\xBB");
     EXPECT_EQ(lines.back(), "\xC8" + std::string(78, '\xCD') + "\xBC");
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {

@@ -1,0 +1,112 @@
+#include "files/list_replacement.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/channel_table.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ListEntry entryOf(char fill) {
+    ListEntry entry;
+    entry.firstText.fill(fill);
+    entry.secondText.fill(fill);
+    entry.sortText.fill(fill);
+    return entry;
+}
+
+class Replacement : public TempDirTest {
+  protected:
+    /// Writes records of 'n' and 'm' on `channel` 3 through a replacement of `name`.
+    std::unique_ptr<ListReplacement> writeTwoRecords(const char* name) {
+        std::unique_ptr<ListReplacement> replacement = table.openReplacement(name, 3);
+        table.writeRecord(3, 1, entryOf('n'));
+        table.writeRecord(3, 2, entryOf('m'));
+        table.closeAll();
+        return replacement;
+    }
+
+    ChannelTable table;
+    const std::string old = std::string(96 * 4, 'o') + std::string(40, 'p');
+};
+
+TEST_F(Replacement, TakesTheListsPlaceWholeOnlyWhenComplete) {
+    writeFile("dir.lst", old);
+    ASSERT_EQ(::chmod("dir.lst", 0640), 0);
+    ASSERT_EQ(::chown("dir.lst", 65534, 65534), 0);
+
+    std::unique_ptr<ListReplacement> replacement = writeTwoRecords("DIR.LST");
+    // Written but not complete: the list is untouched and the new file has no name.
+    EXPECT_EQ(readFile("dir.lst"), old);
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"dir.lst"});
+
+    replacement->replaceList(2 * 96);
+    EXPECT_EQ(readFile("dir.lst"), std::string(96, 'n') + std::string(96, 'm') + old.substr(192));
+    struct stat status {};
+    ASSERT_EQ(::stat("dir.lst", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"dir.lst"});
+}
+
+TEST_F(Replacement, AbandonedLeavesTheListAndTheFolderAsTheyWere) {
+    writeFile("dir.lst", old);
+    writeTwoRecords("dir.lst").reset();
+    EXPECT_EQ(readFile("dir.lst"), old);
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"dir.lst"});
+}
+
+TEST_F(Replacement, ListReachedThroughSymlinksIsReplacedAtItsTarget) {
+    fs::create_directories("data/real");
+    writeFile("data/real/dir.lst", old);
+    fs::create_symlink("real/dir.lst", "data/hop.lst");
+    fs::create_symlink("data/hop.lst", "dir.lst");
+
+    writeTwoRecords("dir.lst")->replaceList(2 * 96);
+
+    EXPECT_TRUE(fs::is_symlink("dir.lst"));
+    EXPECT_TRUE(fs::is_symlink("data/hop.lst"));
+    EXPECT_EQ(readFile("data/real/dir.lst"),
+              std::string(96, 'n') + std::string(96, 'm') + old.substr(2 * 96));
+    EXPECT_EQ(namesIn("data/real"), std::vector<std::string>{"dir.lst"});
+}
+
+TEST_F(Replacement, ListThatMayNotBeWrittenIsRefusedWith75) {
+    fs::permissions(dir(), fs::perms::all);
+    writeFile("dir.lst", old);
+    ASSERT_EQ(::chmod("dir.lst", 0444), 0);
+    ASSERT_EQ(::chown("dir.lst", 65534, 65534), 0);
+    std::vector<int> codes = codesInChild([] {
+        if (!becomeNobody())
+            return std::vector<int>{childSetupRefused};
+        ChannelTable table;
+        return std::vector<int>{codeNumber([&] { table.openReplacement("dir.lst", 3); })};
+    });
+    EXPECT_EQ(codes, std::vector<int>{75});
+    EXPECT_EQ(readFile("dir.lst"), old);
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"dir.lst"});
+}
+
+}  // namespace
+
+}  // namespace kelvora
