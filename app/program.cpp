@@ -1,6 +1,5 @@
 #include "app/program.h"
 
-#include "app/close_every_channel.h"
 #include "app/diagnostic_line.h"
 #include "app/error_trap.h"
 #include "app/repetition_guard.h"
@@ -50,12 +49,12 @@ void Program::run() {
             point = Continuation::End;
         }
     }
-    closeEveryChannel(channels_);
+    channels_.closeAllQuietly();
 }
 
 void Program::endOnBreak() {
     endedByBreak_ = true;
-    closeEveryChannel(channels_);
+    channels_.closeAllQuietly();
     waitAfterBreak(console_);
 }
 

@@ -19,6 +19,11 @@ void Channel::close() {
         raiseOsError(FileOperation::Close, errno, name_.given);
 }
 
+void Channel::closeQuietly() {
+    writePending();
+    drop();
+}
+
 void Channel::drop() {
     if (fd_ >= 0)
         ::close(fd_);

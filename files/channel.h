@@ -33,6 +33,11 @@ class Channel {
     virtual void close();
     /// Writes out what is buffered, so that another program sees every byte written so far.
     virtual void flush() {}
+    /// Writes out what is buffered, reporting nothing: 0, or the system's error number.
+    virtual int writePending() { return 0; }
+    /// Writes out what it can and closes the handle, reporting nothing: for the program's end,
+    /// when there is nowhere left to report a failure.
+    void closeQuietly();
 
   protected:
     int fd() const { return fd_; }

@@ -141,6 +141,15 @@ void ChannelTable::closeAll() {
     }
 }
 
+void ChannelTable::closeAllQuietly() {
+    for (std::unique_ptr<Channel>& channel : channels_) {
+        if (channel) {
+            channel->closeQuietly();
+            channel.reset();
+        }
+    }
+}
+
 void ChannelTable::flushAll() {
     for (int channel = 1; channel <= channelCount; ++channel) {
         if (Channel* found = find(channel))

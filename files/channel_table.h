@@ -36,6 +36,9 @@ class ChannelTable {
     bool endOfFile(int channel);
     /// Closes every channel, writing out buffered bytes first.
     void closeAll();
+    /// Closes every channel at the program's end, writing out what can be written; a file that
+    /// fails to write out is closed all the same and nothing is reported.
+    void closeAllQuietly();
     /// Writes out every channel's buffered bytes, so that a command run next sees them. Stops at a
     /// channel whose write-out fails, raising its code, as closeAll() does.
     void flushAll();

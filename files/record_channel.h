@@ -36,6 +36,7 @@ class RecordChannel : public Channel {
     /// every record written, and what it changes is read afterwards.
     void flush() override;
     void close() override;
+    int writePending() override;
 
   private:
     RecordChannel(ChannelName name, int fd, int access);
@@ -47,8 +48,6 @@ class RecordChannel : public Channel {
     bool takesWrite(off_t position) const;
     /// Fills the block from the file, starting at `position`.
     void readAhead(off_t position);
-    /// Writes out the pending bytes; returns 0 or the errno value of the failure.
-    int writePending();
     /// Raises the code for a failed write-out; a full disk closes the file.
     [[noreturn]] void failWrite(int error);
     void forgetBlock();

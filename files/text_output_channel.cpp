@@ -106,21 +106,23 @@ void TextOutputChannel::advancePosition(std::string_view bytes) {
     }));
 }
 
-// Any failure here closes the file: the buffered bytes cannot be kept for a later try.
-void TextOutputChannel::writeOut() {
+int TextOutputChannel::writePending() {
     std::size_t pending = fill_;
     fill_ = 0;
-    auto fail = [this](int error) {
-        drop();
-        raiseOsError(FileOperation::Write, error, givenName());
-    };
     if (!truncated_) {
         if (retryOnInterrupt([&] { return ftruncate(fd(), 0); }) != 0)
-            fail(errno);
+            return errno;
         truncated_ = true;
     }
-    if (const int error = writeBlock(fd(), {buffer_.get(), pending}, atFilePosition))
-        fail(error);
+    return writeBlock(fd(), {buffer_.get(), pending}, atFilePosition);
+}
+
+// Any failure here closes the file: the buffered bytes cannot be kept for a later try.
+void TextOutputChannel::writeOut() {
+    if (const int error = writePending()) {
+        drop();
+        raiseOsError(FileOperation::Write, error, givenName());
+    }
 }
 
 void TextOutputChannel::close() {

@@ -26,6 +26,7 @@ class TextOutputChannel : public Channel, public PrintDestination {
     void close() override;
     /// Writes out the buffered bytes, if any; with none, the old contents stay until closing.
     void flush() override;
+    int writePending() override;
 
     int position() const override { return position_; }
     int width() const override { return 0; }

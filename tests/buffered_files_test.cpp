@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/close_every_channel.h"
 #include "console/input_line.h"
 #include "testing/list_fixtures.h"
 #include "testing/run_support.h"
@@ -70,7 +69,7 @@ TEST(BufferedFiles, TheBreakKeysWriteOutWhatIsPending) {
     // What the program does when the break keys end an answer.
     run.script.type("\x03x");
     EXPECT_THROW(inputLine(run.console, "Name", false), BreakKeys);
-    closeEveryChannel(run.channels);
+    run.channels.closeAllQuietly();
 
     EXPECT_EQ(workLines("sortdir").size(), records.size());
     EXPECT_EQ(readFile("dir.lst"), joined(records));
