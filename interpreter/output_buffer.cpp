@@ -1,6 +1,7 @@
 #include "interpreter/output_buffer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "interpreter/file_descriptor.h"
 
@@ -24,6 +25,8 @@ void OutputBuffer::writeLine(std::string_view line) {
 }
 
 void OutputBuffer::flush() {
+    if (ready_)
+        std::exchange(ready_, nullptr)();
     writeAll(fd_, std::string_view(buffer_.get(), used_), what_);
     flushed_ += static_cast<long long>(used_);
     used_ = 0;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 /// Collects output lines in one large buffer and writes it out in big blocks.
 class OutputBuffer {
@@ -14,6 +16,9 @@ class OutputBuffer {
     void writeLine(std::string_view line);
     /// Writes out what is buffered; raises a CommandError when the write fails.
     void flush();
+    /// Makes the next write out call `ready` first, once: a piece of an ordered output waits there
+    /// for its turn, and what it raises ends the write.
+    void waitBeforeWriting(std::function<void()> ready) { ready_ = std::move(ready); }
     /// Bytes written out or buffered so far.
     long long total() const { return flushed_ + static_cast<long long>(used_); }
 
@@ -24,4 +29,5 @@ class OutputBuffer {
     std::size_t used_ = 0;
     long long flushed_ = 0;
     const char* what_;
+    std::function<void()> ready_;
 };

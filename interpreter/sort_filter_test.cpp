@@ -111,6 +111,8 @@ TEST_F(SortFilter, MatchesCaseFoldedByteSortOnAscii) {
         EXPECT_EQ(ourSort(c.input, std::size_t{256} << 20), expected) << c.name << ", in memory";
         EXPECT_EQ(ourSort(c.input, tinyBudget), expected) << c.name << ", spilled";
         EXPECT_EQ(ourSort(c.input, tinyBudget, 1), expected) << c.name << ", one thread";
+        EXPECT_EQ(ourSort(c.input, std::size_t{1} << 20, 8), expected)
+            << c.name << ", merged in pieces on eight threads";
         EXPECT_TRUE(spillDirectoryEmpty()) << c.name;
     }
 }
