@@ -24,7 +24,7 @@ struct MergeShape {
 class PieceOutput {
   public:
     virtual ~PieceOutput() = default;
-    /// The descriptor merge thread `slot` writes to.
+    /// The descriptor merge thread `slot` (below the merge's threads) writes to.
     virtual int descriptor(unsigned slot) const = 0;
     /// True when the pieces must follow one another in order on one descriptor.
     virtual bool ordered() const = 0;

@@ -53,8 +53,9 @@ struct Plan {
         MergeShape shape;
         shape.threads = threadsFor(chunk / ((runs + 1) * smallestBuffer));
         const std::size_t share = chunk / shape.threads;
-        shape.outputBuffer = std::clamp(share / 2, smallestBuffer, largestOutputBuffer);
         shape.readBuffer = std::clamp(share / 2 / runs, smallestBuffer, largestBuffer);
+        shape.outputBuffer = std::clamp(share - std::min(share, runs * shape.readBuffer),
+                                        smallestBuffer, largestOutputBuffer);
         return withPieces(shape);
     }
 

@@ -20,7 +20,8 @@ FileDescriptor createSpillFile(const std::string& directory);
 /// here make up the next run taken.
 class SpillStripes : public PieceOutput {
   public:
-    /// Creates `count` spill files in `directory`; raises a CommandError when one cannot be made.
+    /// Creates `count` spill files in `directory`, enough for merges of up to `count` threads;
+    /// raises a CommandError when one cannot be made.
     SpillStripes(const std::string& directory, unsigned count);
 
     int descriptor(unsigned slot) const override { return files_[slot].get(); }
