@@ -76,7 +76,7 @@ class KeyRun : public SortedRun {
         return static_cast<std::uint64_t>(found - begin_);
     }
     std::unique_ptr<LineSource> lines(std::uint64_t from, std::uint64_t to,
-                                      std::size_t) const override {
+                                      PageBuffer&) const override {
         return std::make_unique<KeySource>(base_, begin_ + from, begin_ + to);
     }
 

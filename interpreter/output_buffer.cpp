@@ -6,7 +6,7 @@
 #include "interpreter/file_descriptor.h"
 
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity, const char* what)
-    : fd_(fd), capacity_(capacity), buffer_(new char[capacity]), what_(what) {}
+    : fd_(fd), capacity_(capacity), buffer_(capacity), what_(what) {}
 
 void OutputBuffer::writeLine(std::string_view line) {
     if (used_ + line.size() + 1 > capacity_) {
@@ -19,15 +19,15 @@ void OutputBuffer::writeLine(std::string_view line) {
         }
     }
     if (!line.empty())
-        std::memcpy(buffer_.get() + used_, line.data(), line.size());
+        std::memcpy(buffer_.data() + used_, line.data(), line.size());
     used_ += line.size();
-    buffer_[used_++] = '\n';
+    buffer_.data()[used_++] = '\n';
 }
 
 void OutputBuffer::flush() {
     if (ready_)
         std::exchange(ready_, nullptr)();
-    writeAll(fd_, std::string_view(buffer_.get(), used_), what_);
+    writeAll(fd_, std::string_view(buffer_.data(), used_), what_);
     flushed_ += static_cast<long long>(used_);
     used_ = 0;
 }

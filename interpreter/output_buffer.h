@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <utility>
+
+#include "interpreter/page_buffer.h"
 
 /// Collects output lines in one large buffer and writes it out in big blocks.
 class OutputBuffer {
@@ -25,7 +26,7 @@ class OutputBuffer {
   private:
     int fd_;
     std::size_t capacity_;
-    std::unique_ptr<char[]> buffer_;
+    PageBuffer buffer_;
     std::size_t used_ = 0;
     long long flushed_ = 0;
     const char* what_;

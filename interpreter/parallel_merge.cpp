@@ -9,6 +9,7 @@
 
 #include "interpreter/line_merge.h"
 #include "interpreter/output_buffer.h"
+#include "interpreter/page_buffer.h"
 #include "interpreter/worker_threads.h"
 
 namespace {
@@ -90,6 +91,12 @@ std::vector<std::string> splitters(const std::vector<const SortedRun*>& runs,
 
 }  // namespace
 
+std::size_t mostPieces(std::size_t runs, std::size_t scratchBytes) {
+    const std::size_t costPerPiece =
+        (samplesPerPiece + 1) * sampleCost + (runs + 1) * sizeof(std::uint64_t);
+    return std::max<std::size_t>(scratchBytes / costPerPiece, 1);
+}
+
 void mergeInParallel(const std::vector<const SortedRun*>& runs, PieceOutput& output,
                      const char* what, const MergeShape& shape) {
     std::vector<std::uint64_t> bytes;
@@ -98,12 +105,11 @@ void mergeInParallel(const std::vector<const SortedRun*>& runs, PieceOutput& out
         total += bytes.emplace_back(run->bytes());
     if (total == 0)
         return;
-    const std::size_t costPerPiece =
-        (samplesPerPiece + 1) * sampleCost + (runs.size() + 1) * sizeof(std::uint64_t);
     const std::uint64_t wanted = total / std::max<std::uint64_t>(shape.pieceBytes, 1) + 1;
-    const std::size_t pieceLimit = std::max<std::size_t>(shape.scratchBytes / costPerPiece, 1);
-    const std::vector<std::string> cutAt = splitters(
-        runs, bytes, total, static_cast<std::size_t>(std::min<std::uint64_t>(wanted, pieceLimit)));
+    const std::vector<std::string> cutAt =
+        splitters(runs, bytes, total,
+                  static_cast<std::size_t>(std::min<std::uint64_t>(
+                      wanted, mostPieces(runs.size(), shape.scratchBytes))));
     const std::size_t pieces = cutAt.size() + 1;
     const unsigned threads =
         static_cast<unsigned>(std::clamp<std::size_t>(pieces, 1, std::max(shape.threads, 1U)));
@@ -132,6 +138,11 @@ void mergeInParallel(const std::vector<const SortedRun*>& runs, PieceOutput& out
     runOnThreads(threads, [&](unsigned slot) {
         try {
             OutputBuffer buffer(output.descriptor(slot), shape.outputBuffer, what);
+            // Each thread's buffers last the whole merge: mapping and unmapping them for every
+            // piece would make the threads wait on one another in the kernel.
+            std::vector<std::unique_ptr<PageBuffer>> readBuffers;
+            for (std::size_t run = 0; run < runs.size(); ++run)
+                readBuffers.push_back(std::make_unique<PageBuffer>(shape.readBuffer));
             std::vector<std::unique_ptr<LineSource>> readers;
             std::vector<LineSource*> sources;
             for (std::size_t piece; (piece = nextPiece++) < pieces && !turns.failed();) {
@@ -142,7 +153,7 @@ void mergeInParallel(const std::vector<const SortedRun*>& runs, PieceOutput& out
                     const std::uint64_t to = cuts[(piece + 1) * runs.size() + run];
                     if (from == to)
                         continue;
-                    readers.push_back(runs[run]->lines(from, to, shape.readBuffer));
+                    readers.push_back(runs[run]->lines(from, to, *readBuffers[run]));
                     sources.push_back(readers.back().get());
                 }
                 const long long before = buffer.total();

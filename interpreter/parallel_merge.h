@@ -44,6 +44,9 @@ class OrderedOutput : public PieceOutput {
     int fd_;
 };
 
+/// The most pieces a merge of `runs` runs can be cut into with `scratchBytes` of memory.
+std::size_t mostPieces(std::size_t runs, std::size_t scratchBytes);
+
 /// Writes the lines of all `runs` to `output` as one sorted sequence, raising a CommandError
 /// naming `what` when a write fails. The runs are cut at the same splitter lines into pieces,
 /// and each piece is merged by one of the threads into its own buffer.

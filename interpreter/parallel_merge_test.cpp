@@ -19,6 +19,7 @@
 #include "interpreter/line_chunk.h"
 #include "interpreter/line_merge.h"
 #include "interpreter/output_buffer.h"
+#include "interpreter/page_buffer.h"
 #include "interpreter/spill_file.h"
 
 namespace {
@@ -90,7 +91,8 @@ class MemoryRuns {
 
 /// The lines of `run` from `from` to `to`, each with its line feed.
 std::string linesOf(const SortedRun& run, std::uint64_t from, std::uint64_t to) {
-    const auto source = run.lines(from, to, 7);
+    PageBuffer buffer(7);
+    const auto source = run.lines(from, to, buffer);
     std::string text;
     for (Line line; source->next(line);)
         text.append(line.text).append("\n");
@@ -99,10 +101,12 @@ std::string linesOf(const SortedRun& run, std::uint64_t from, std::uint64_t to) 
 
 /// The runs merged in one pass by one heap over all of them.
 std::string mergedWhole(const std::vector<const SortedRun*>& runs) {
+    std::vector<std::unique_ptr<PageBuffer>> buffers;
     std::vector<std::unique_ptr<LineSource>> readers;
     std::vector<LineSource*> sources;
     for (const SortedRun* run : runs) {
-        readers.push_back(run->lines(0, run->size(), 4096));
+        buffers.push_back(std::make_unique<PageBuffer>(4096));
+        readers.push_back(run->lines(0, run->size(), *buffers.back()));
         sources.push_back(readers.back().get());
     }
     const FileDescriptor out(memfd_create("expected", 0));
@@ -219,7 +223,8 @@ TEST_F(ParallelMerge, CutsFallWhereTheCollationSays) {
     for (const auto& r : runs) {
         std::vector<std::string> lines;
         std::vector<std::uint64_t> starts{0};
-        const auto source = r.run->lines(0, r.run->size(), 4096);
+        PageBuffer buffer(4096);
+        const auto source = r.run->lines(0, r.run->size(), buffer);
         for (Line line; source->next(line);) {
             lines.emplace_back(line.text);
             starts.push_back(starts.back() + (r.bytePositions ? line.text.size() + 1 : 1));

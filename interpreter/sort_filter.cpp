@@ -20,6 +20,8 @@ constexpr std::size_t smallestBuffer = 4096;
 constexpr std::size_t largestBuffer = std::size_t{4} << 20;
 constexpr std::size_t largestOutputBuffer = std::size_t{16} << 20;
 constexpr std::size_t largestFanIn = 64;
+// Less work than this for each thread is not worth starting one.
+constexpr std::size_t smallestShareOfWork = std::size_t{1} << 20;
 
 unsigned usableCores() {
     cpu_set_t set;
@@ -38,20 +40,28 @@ struct Plan {
           chunk(budget - budget / 8),
           fanIn(std::clamp<std::size_t>(budget / (2 * smallestBuffer), 2, largestFanIn)) {}
 
-    /// For the sorted parts of the chunk in memory.
-    MergeShape chunkMerge() const {
+    /// For the sorted parts of the chunk in memory, `bytes` in all.
+    MergeShape chunkMerge(std::uint64_t bytes) const {
         MergeShape shape;
         const std::size_t outputs = budget / 16;
-        shape.threads = threadsFor(outputs / smallestBuffer);
+        shape.threads = threadsFor(
+            std::min<std::uint64_t>(outputs / smallestBuffer, bytes / smallestShareOfWork));
         shape.outputBuffer =
             std::clamp(outputs / shape.threads, smallestBuffer, largestOutputBuffer);
         return withPieces(shape);
     }
 
-    /// For `runs` spill files: each thread reads every run and has an output buffer.
-    MergeShape runMerge(std::size_t runs) const {
+    /// For `runs` spill files, `bytes` in all: each thread reads every run and has an output
+    /// buffer. Pieces that must follow one another are merged at once only while each fits its
+    /// thread's output buffer; the splitters' memory bounds how small they can be.
+    MergeShape runMerge(std::size_t runs, std::uint64_t bytes, bool ordered) const {
         MergeShape shape;
         shape.threads = threadsFor(chunk / ((runs + 1) * smallestBuffer));
+        if (ordered) {
+            const std::uint64_t piece = bytes / mostPieces(runs, scratch()) + 1;
+            shape.threads =
+                std::min(shape.threads, threadsFor(chunk / (2 * piece + runs * smallestBuffer)));
+        }
         const std::size_t share = chunk / shape.threads;
         shape.readBuffer = std::clamp(share / 2 / runs, smallestBuffer, largestBuffer);
         shape.outputBuffer = std::clamp(share - std::min(share, runs * shape.readBuffer),
@@ -65,8 +75,10 @@ struct Plan {
     std::size_t fanIn;
 
   private:
-    unsigned threadsFor(std::size_t affordable) const {
-        return static_cast<unsigned>(std::clamp<std::size_t>(affordable, 1, threads));
+    std::size_t scratch() const { return budget / 16; }
+
+    unsigned threadsFor(std::uint64_t affordable) const {
+        return static_cast<unsigned>(std::clamp<std::uint64_t>(affordable, 1, threads));
     }
 
     /// One thread merges everything as one piece. More share pieces that fill half a buffer,
@@ -74,7 +86,7 @@ struct Plan {
     MergeShape withPieces(MergeShape shape) const {
         if (shape.threads > 1)
             shape.pieceBytes = shape.outputBuffer / 2;
-        shape.scratchBytes = budget / 16;
+        shape.scratchBytes = scratch();
         return shape;
     }
 };
@@ -85,6 +97,13 @@ std::vector<const SortedRun*> pointers(const std::vector<std::unique_ptr<Run>>& 
     for (const auto& run : runs)
         result.push_back(run.get());
     return result;
+}
+
+std::uint64_t bytesOf(const std::vector<const SortedRun*>& runs) {
+    std::uint64_t total = 0;
+    for (const SortedRun* run : runs)
+        total += run->bytes();
+    return total;
 }
 
 /// Merges `runs` into the next run in the spill files.
@@ -102,12 +121,16 @@ void mergeRuns(std::vector<std::unique_ptr<SpillRun>> runs, SpillStripes& stripe
         const std::vector<std::unique_ptr<SpillRun>> merged(std::make_move_iterator(runs.begin()),
                                                             std::make_move_iterator(end));
         runs.erase(runs.begin(), end);
-        runs.push_back(spill(pointers(merged), stripes, plan.runMerge(merged.size())));
+        const std::vector<const SortedRun*> inputs = pointers(merged);
+        runs.push_back(
+            spill(inputs, stripes, plan.runMerge(inputs.size(), bytesOf(inputs), false)));
         for (const auto& run : merged)
             run->discard();
     }
+    const std::vector<const SortedRun*> inputs = pointers(runs);
     OrderedOutput ordered(output);
-    mergeInParallel(pointers(runs), ordered, "write error", plan.runMerge(runs.size()));
+    mergeInParallel(inputs, ordered, "write error",
+                    plan.runMerge(inputs.size(), bytesOf(inputs), true));
 }
 
 }  // namespace
@@ -166,15 +189,17 @@ void sortLines(int input, int output, const SortOptions& options) {
     for (;;) {
         const bool atEnd = chunk->fill(input);
         const auto parts = chunk->sort(plan.threads);
+        const std::vector<const SortedRun*> sorted = pointers(parts);
+        const MergeShape shape = plan.chunkMerge(bytesOf(sorted));
         if (atEnd && runs.empty()) {
             OrderedOutput ordered(output);
-            mergeInParallel(pointers(parts), ordered, "write error", plan.chunkMerge());
+            mergeInParallel(sorted, ordered, "write error", shape);
             return;
         }
         if (!chunk->empty()) {
             if (!stripes)
                 stripes = std::make_unique<SpillStripes>(options.temporaryDirectory, plan.threads);
-            runs.push_back(spill(pointers(parts), *stripes, plan.chunkMerge()));
+            runs.push_back(spill(sorted, *stripes, shape));
         }
         if (atEnd)
             break;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interpreter/line_source.h"
+#include "interpreter/page_buffer.h"
 
 /// A sorted run of lines that can be cut between any two lines. Positions are the run's own
 /// units (a line's index, a byte offset): 0 is the start, size() the end. Every call may be made
@@ -20,8 +21,8 @@ class SortedRun {
     virtual bool sample(std::uint64_t position, std::string& line) const = 0;
     /// Where the first line that is not before `line` starts; size() when there is none.
     virtual std::uint64_t lowerBound(const Line& line) const = 0;
-    /// The lines from `from` to `to`, both positions lowerBound gave or the ends; a reader
-    /// buffers at most `bufferSize` bytes unless one line is longer.
+    /// The lines from `from` to `to`, both positions lowerBound gave or the ends. A run that
+    /// reads them from a file reads through `buffer`, growing it only for a line longer than it.
     virtual std::unique_ptr<LineSource> lines(std::uint64_t from, std::uint64_t to,
-                                              std::size_t bufferSize) const = 0;
+                                              PageBuffer& buffer) const = 0;
 };

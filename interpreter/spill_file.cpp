@@ -61,9 +61,16 @@ void SpillStripes::written(std::size_t piece, unsigned slot, std::uint64_t bytes
 
 std::unique_ptr<SpillRun> SpillStripes::takeRun() {
     std::vector<SpillSegment> segments;
-    for (const SpillSegment& piece : pieces_)
-        if (piece.length > 0)
+    for (const SpillSegment& piece : pieces_) {
+        if (piece.length == 0)
+            continue;
+        // A thread that wrote the pieces before and after one another wrote them end to end.
+        if (!segments.empty() && segments.back().stripe == piece.stripe &&
+            segments.back().offset + segments.back().length == piece.offset)
+            segments.back().length += piece.length;
+        else
             segments.push_back(piece);
+    }
     pieces_.clear();
     return std::make_unique<SpillRun>(*this, std::move(segments));
 }

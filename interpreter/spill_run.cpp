@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "interpreter/file_descriptor.h"
 #include "interpreter/spill_file.h"
@@ -17,10 +19,18 @@ SpillRun::SpillRun(const SpillStripes& stripes, std::vector<SpillSegment> segmen
 }
 
 void SpillRun::discard() const {
+    // A run was written by one merge, so in each file its pieces lie together: one hole each.
+    std::map<unsigned, std::pair<std::uint64_t, std::uint64_t>> spans;
+    for (const SpillSegment& segment : segments_) {
+        auto& span =
+            spans.try_emplace(segment.stripe, segment.offset, segment.offset).first->second;
+        span.first = std::min(span.first, segment.offset);
+        span.second = std::max(span.second, segment.offset + segment.length);
+    }
     // Only space is at stake: a file system that cannot punch holes keeps it until the end.
-    for (const SpillSegment& segment : segments_)
-        ::fallocate(stripes_.descriptor(segment.stripe), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-                    static_cast<off_t>(segment.offset), static_cast<off_t>(segment.length));
+    for (const auto& [stripe, span] : spans)
+        ::fallocate(stripes_.descriptor(stripe), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                    static_cast<off_t>(span.first), static_cast<off_t>(span.second - span.first));
 }
 
 std::size_t SpillRun::readAt(std::uint64_t position, char* buffer, std::size_t size) const {
@@ -92,22 +102,17 @@ std::uint64_t SpillRun::lowerBound(const Line& line) const {
 }
 
 std::unique_ptr<LineSource> SpillRun::lines(std::uint64_t from, std::uint64_t to,
-                                            std::size_t bufferSize) const {
-    return std::make_unique<SpillReader>(
-        *this, from, to, static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, to - from)));
+                                            PageBuffer& buffer) const {
+    return std::make_unique<SpillReader>(*this, from, to, buffer);
 }
 
 SpillReader::SpillReader(const SpillRun& run, std::uint64_t from, std::uint64_t to,
-                         std::size_t bufferSize)
-    : run_(run),
-      capacity_(std::max<std::size_t>(bufferSize, 1)),
-      buffer_(new char[capacity_]),
-      position_(from),
-      stop_(to) {}
+                         PageBuffer& buffer)
+    : run_(run), buffer_(buffer), position_(from), stop_(to) {}
 
 bool SpillReader::next(Line& line) {
     for (;;) {
-        const char* start = buffer_.get() + begin_;
+        const char* start = buffer_.data() + begin_;
         if (const void* end = std::memchr(start, '\n', end_ - begin_)) {
             const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - start);
             line.text = std::string_view(start, length);
@@ -118,20 +123,17 @@ bool SpillReader::next(Line& line) {
         if (position_ == stop_)
             return false;
         const std::size_t rest = end_ - begin_;
-        if (rest == capacity_) {
+        if (rest == buffer_.size()) {
             // One line longer than the buffer: make room for it.
-            std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
-            std::memcpy(larger.get(), buffer_.get(), rest);
-            buffer_ = std::move(larger);
-            capacity_ *= 2;
+            buffer_.resize(std::max<std::size_t>(buffer_.size() * 2, 1));
         } else if (rest > 0) {
-            std::memmove(buffer_.get(), buffer_.get() + begin_, rest);
+            std::memmove(buffer_.data(), buffer_.data() + begin_, rest);
         }
         begin_ = 0;
         end_ = rest;
-        const std::size_t count = run_.readAt(
-            position_, buffer_.get() + end_,
-            static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - end_, stop_ - position_)));
+        const std::size_t count = run_.readAt(position_, buffer_.data() + end_,
+                                              static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                  buffer_.size() - end_, stop_ - position_)));
         if (count == 0)
             stop_ = position_;
         position_ += count;

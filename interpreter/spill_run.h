@@ -29,7 +29,7 @@ class SpillRun : public SortedRun {
     bool sample(std::uint64_t position, std::string& line) const override;
     std::uint64_t lowerBound(const Line& line) const override;
     std::unique_ptr<LineSource> lines(std::uint64_t from, std::uint64_t to,
-                                      std::size_t bufferSize) const override;
+                                      PageBuffer& buffer) const override;
 
     /// Reads up to `size` bytes at `position`, never past the end of its segment; 0 at the end.
     std::size_t readAt(std::uint64_t position, char* buffer, std::size_t size) const;
@@ -48,16 +48,15 @@ class SpillRun : public SortedRun {
     std::uint64_t size_ = 0;
 };
 
-/// Reads back the lines of a spilled run from position `from` to `to`.
+/// Reads back the lines of a spilled run from position `from` to `to` through `buffer`.
 class SpillReader : public LineSource {
   public:
-    SpillReader(const SpillRun& run, std::uint64_t from, std::uint64_t to, std::size_t bufferSize);
+    SpillReader(const SpillRun& run, std::uint64_t from, std::uint64_t to, PageBuffer& buffer);
     bool next(Line& line) override;
 
   private:
     const SpillRun& run_;
-    std::size_t capacity_;
-    std::unique_ptr<char[]> buffer_;
+    PageBuffer& buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t position_;
