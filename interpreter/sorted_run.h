@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "interpreter/line_source.h"
-#include "interpreter/page_buffer.h"
+
+class PageBuffer;
 
 /// A sorted run of lines that can be cut between any two lines. Positions are the run's own
 /// units (a line's index, a byte offset): 0 is the start, size() the end. Every call may be made

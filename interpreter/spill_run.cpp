@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "interpreter/file_descriptor.h"
+#include "interpreter/page_buffer.h"
 #include "interpreter/spill_file.h"
 
 SpillRun::SpillRun(const SpillStripes& stripes, std::vector<SpillSegment> segments)
