@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <thread>
 
 #include "interpreter/command_error.h"
 #include "interpreter/file_descriptor.h"
+#include "interpreter/worker_threads.h"
 
 namespace kelvora {
 
@@ -32,6 +32,10 @@ char* mapMemory(std::size_t size) {
     return static_cast<char*>(memory);
 }
 
+Line lineOf(const char* base, const SortKey& key) {
+    return Line{std::string_view(base + key.offset, key.length), key.key};
+}
+
 /// The lines of one sorted run of keys.
 class KeySource : public LineSource {
   public:
@@ -40,9 +44,7 @@ class KeySource : public LineSource {
     bool next(Line& line) override {
         if (next_ == end_)
             return false;
-        line.text = std::string_view(base_ + next_->offset, next_->length);
-        line.key = next_->key;
-        ++next_;
+        line = lineOf(base_, *next_++);
         return true;
     }
 
@@ -52,16 +54,39 @@ class KeySource : public LineSource {
     const SortKey* end_;
 };
 
-/// Runs `work` on a thread of its own; false when no thread can be had, so the caller does it.
-template <typename Work>
-bool startWorker(std::vector<std::thread>& workers, Work work) {
-    try {
-        workers.emplace_back(work);
-        return true;
-    } catch (const std::system_error&) {
-        return false;
+/// One sorted part of a chunk; its positions are key indices.
+class KeyRun : public SortedRun {
+  public:
+    KeyRun(const char* base, const SortKey* begin, const SortKey* end)
+        : base_(base), begin_(begin), end_(end) {}
+    std::uint64_t size() const override { return static_cast<std::uint64_t>(end_ - begin_); }
+    std::uint64_t bytes() const override {
+        std::uint64_t total = 0;
+        for (const SortKey* key = begin_; key != end_; ++key)
+            total += key->length + 1;
+        return total;
     }
-}
+    bool sample(std::uint64_t position, std::string& line) const override {
+        if (position >= size())
+            return false;
+        line = lineOf(base_, begin_[position]).text;
+        return true;
+    }
+    std::uint64_t lowerBound(const Line& line) const override {
+        const SortKey* found = std::partition_point(
+            begin_, end_, [&](const SortKey& key) { return lineBefore(lineOf(base_, key), line); });
+        return static_cast<std::uint64_t>(found - begin_);
+    }
+    std::unique_ptr<LineSource> lines(std::uint64_t from, std::uint64_t to,
+                                      PageBuffer&) const override {
+        return std::make_unique<KeySource>(base_, begin_ + from, begin_ + to);
+    }
+
+  private:
+    const char* base_;
+    const SortKey* begin_;
+    const SortKey* end_;
+};
 
 }  // namespace
 
@@ -126,7 +151,7 @@ bool LineChunk::fill(int fd) {
     }
 }
 
-std::vector<std::unique_ptr<LineSource>> LineChunk::sort(unsigned threads) {
+std::vector<std::unique_ptr<SortedRun>> LineChunk::sort(unsigned threads) {
     SortKey* begin = keys();
     const std::size_t count = keyCount_;
     const char* base = base_;
@@ -140,12 +165,12 @@ std::vector<std::unique_ptr<LineSource>> LineChunk::sort(unsigned threads) {
     };
     const std::size_t parts =
         std::clamp<std::size_t>(count / smallestPart, 1, std::max(threads, 1U));
-    std::vector<std::unique_ptr<LineSource>> sources;
+    std::vector<std::unique_ptr<SortedRun>> sources;
     std::vector<std::pair<SortKey*, SortKey*>> ranges;
     for (std::size_t part = 0; part < parts; ++part) {
         ranges.emplace_back(begin + count * part / parts, begin + count * (part + 1) / parts);
         sources.push_back(
-            std::make_unique<KeySource>(base, ranges.back().first, ranges.back().second));
+            std::make_unique<KeyRun>(base, ranges.back().first, ranges.back().second));
     }
     // Nothing below may throw while a worker runs, or it would be left unjoined.
     std::vector<std::thread> workers;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "interpreter/line_source.h"
+#include "interpreter/sorted_run.h"
 
 namespace kelvora {
 
@@ -30,8 +30,8 @@ class LineChunk {
     /// line without a line feed counts as a line at the end of the input.
     bool fill(int fd);
     bool empty() const { return keyCount_ == 0; }
-    /// Sorts the keys in up to `threads` parts at once; each part becomes one sorted source.
-    std::vector<std::unique_ptr<LineSource>> sort(unsigned threads);
+    /// Sorts the keys in up to `threads` parts at once; each part becomes one sorted run.
+    std::vector<std::unique_ptr<SortedRun>> sort(unsigned threads);
     /// Forgets the lines read, keeping an unfinished last line for the next fill.
     void reset();
 

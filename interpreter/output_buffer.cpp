@@ -1,13 +1,14 @@
 #include "interpreter/output_buffer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "interpreter/file_descriptor.h"
 
 namespace kelvora {
 
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity, const char* what)
-    : fd_(fd), capacity_(capacity), buffer_(new char[capacity]), what_(what) {}
+    : fd_(fd), capacity_(capacity), buffer_(capacity), what_(what) {}
 
 void OutputBuffer::writeLine(std::string_view line) {
     if (used_ + line.size() + 1 > capacity_) {
@@ -15,17 +16,21 @@ void OutputBuffer::writeLine(std::string_view line) {
         if (line.size() + 1 > capacity_) {
             writeAllOrThrow(fd_, line, what_);
             writeAllOrThrow(fd_, "\n", what_);
+            flushed_ += static_cast<long long>(line.size()) + 1;
             return;
         }
     }
     if (!line.empty())
-        std::memcpy(buffer_.get() + used_, line.data(), line.size());
+        std::memcpy(buffer_.data() + used_, line.data(), line.size());
     used_ += line.size();
-    buffer_[used_++] = '\n';
+    buffer_.data()[used_++] = '\n';
 }
 
 void OutputBuffer::flush() {
-    writeAllOrThrow(fd_, std::string_view(buffer_.get(), used_), what_);
+    if (ready_)
+        std::exchange(ready_, nullptr)();
+    writeAllOrThrow(fd_, std::string_view(buffer_.data(), used_), what_);
+    flushed_ += static_cast<long long>(used_);
     used_ = 0;
 }
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "interpreter/line_chunk.h"
-#include "interpreter/line_merge.h"
-#include "interpreter/output_buffer.h"
+#include "interpreter/parallel_merge.h"
 #include "interpreter/spill_file.h"
 
 namespace kelvora {
@@ -20,7 +20,10 @@ namespace {
 constexpr std::size_t smallestBudget = std::size_t{16} << 10;
 constexpr std::size_t smallestBuffer = 4096;
 constexpr std::size_t largestBuffer = std::size_t{4} << 20;
+constexpr std::size_t largestOutputBuffer = std::size_t{16} << 20;
 constexpr std::size_t largestFanIn = 64;
+// Less work than this for each thread is not worth starting one.
+constexpr std::size_t smallestShareOfWork = std::size_t{1} << 20;
 
 unsigned usableCores() {
     cpu_set_t set;
@@ -29,61 +32,107 @@ unsigned usableCores() {
     return 1;
 }
 
-/// How the budget is shared out: most for the lines being sorted, the rest for output.
+/// How the budget is shared out. While a chunk of lines is in memory it takes seven eighths; the
+/// merge threads' output buffers share a sixteenth and the splitters of their pieces the last.
+/// Once all the input is in spill files the chunk's share goes to the threads' buffers.
 struct Plan {
     explicit Plan(const SortOptions& options)
         : budget(std::max(options.memoryBudget, smallestBudget)),
-          outputBuffer(std::clamp(budget / 16, smallestBuffer, largestBuffer)),
+          threads(std::max(options.threads, 1U)),
           chunk(budget - budget / 8),
           fanIn(std::clamp<std::size_t>(budget / (2 * smallestBuffer), 2, largestFanIn)) {}
 
-    std::size_t readBuffer(std::size_t runs) const {
-        return std::max(smallestBuffer, std::min(largestBuffer, chunk / runs));
+    /// For the sorted parts of the chunk in memory, `bytes` in all.
+    MergeShape chunkMerge(std::uint64_t bytes) const {
+        MergeShape shape;
+        const std::size_t outputs = budget / 16;
+        shape.threads = threadsFor(
+            std::min<std::uint64_t>(outputs / smallestBuffer, bytes / smallestShareOfWork));
+        shape.outputBuffer =
+            std::clamp(outputs / shape.threads, smallestBuffer, largestOutputBuffer);
+        return withPieces(shape);
+    }
+
+    /// For `runs` spill files, `bytes` in all: each thread reads every run and has an output
+    /// buffer. Pieces that must follow one another are merged at once only while each fits its
+    /// thread's output buffer; the splitters' memory bounds how small they can be.
+    MergeShape runMerge(std::size_t runs, std::uint64_t bytes, bool ordered) const {
+        MergeShape shape;
+        shape.threads = threadsFor(chunk / ((runs + 1) * smallestBuffer));
+        if (ordered) {
+            const std::uint64_t piece = bytes / mostPieces(runs, scratch()) + 1;
+            shape.threads =
+                std::min(shape.threads, threadsFor(chunk / (2 * piece + runs * smallestBuffer)));
+        }
+        const std::size_t share = chunk / shape.threads;
+        shape.readBuffer = std::clamp(share / 2 / runs, smallestBuffer, largestBuffer);
+        shape.outputBuffer = std::clamp(share - std::min(share, runs * shape.readBuffer),
+                                        smallestBuffer, largestOutputBuffer);
+        return withPieces(shape);
     }
 
     std::size_t budget;
-    std::size_t outputBuffer;
+    unsigned threads;
     std::size_t chunk;
     std::size_t fanIn;
+
+  private:
+    std::size_t scratch() const { return budget / 16; }
+
+    unsigned threadsFor(std::uint64_t affordable) const {
+        return static_cast<unsigned>(std::clamp<std::uint64_t>(affordable, 1, threads));
+    }
+
+    /// One thread merges everything as one piece. More share pieces that fill half a buffer,
+    /// so that a piece seldom has to wait for its turn to write before it is done.
+    MergeShape withPieces(MergeShape shape) const {
+        if (shape.threads > 1)
+            shape.pieceBytes = shape.outputBuffer / 2;
+        shape.scratchBytes = scratch();
+        return shape;
+    }
 };
 
-void writeMerged(const std::vector<LineSource*>& sources, int fd, const Plan& plan,
-                 const char* what) {
-    OutputBuffer output(fd, plan.outputBuffer, what);
-    mergeLines(sources, output);
-    output.flush();
-}
-
-std::vector<LineSource*> pointers(const std::vector<std::unique_ptr<LineSource>>& sources) {
-    std::vector<LineSource*> result;
-    for (const auto& source : sources)
-        result.push_back(source.get());
+template <typename Run>
+std::vector<const SortedRun*> pointers(const std::vector<std::unique_ptr<Run>>& runs) {
+    std::vector<const SortedRun*> result;
+    for (const auto& run : runs)
+        result.push_back(run.get());
     return result;
 }
 
-FileDescriptor spill(const std::vector<LineSource*>& sources, const SortOptions& options,
-                     const Plan& plan) {
-    FileDescriptor file = createSpillFile(options.temporaryDirectory);
-    writeMerged(sources, file.get(), plan, "temporary file write error");
-    return file;
+std::uint64_t bytesOf(const std::vector<const SortedRun*>& runs) {
+    std::uint64_t total = 0;
+    for (const SortedRun* run : runs)
+        total += run->bytes();
+    return total;
+}
+
+/// Merges `runs` into the next run in the spill files.
+std::unique_ptr<SpillRun> spill(const std::vector<const SortedRun*>& runs, SpillStripes& stripes,
+                                const MergeShape& shape) {
+    mergeInParallel(runs, stripes, "temporary file write error", shape);
+    return stripes.takeRun();
 }
 
 /// Merges runs until the rest can be merged in one pass, then writes that pass to `output`.
-void mergeRuns(std::vector<FileDescriptor> runs, int output, const SortOptions& options,
+void mergeRuns(std::vector<std::unique_ptr<SpillRun>> runs, SpillStripes& stripes, int output,
                const Plan& plan) {
     while (runs.size() > plan.fanIn) {
-        std::vector<std::unique_ptr<LineSource>> readers;
-        for (std::size_t i = 0; i < plan.fanIn; ++i)
-            readers.push_back(
-                std::make_unique<SpillReader>(std::move(runs[i]), plan.readBuffer(plan.fanIn)));
-        runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(plan.fanIn));
-        runs.push_back(spill(pointers(readers), options, plan));
+        const auto end = runs.begin() + static_cast<std::ptrdiff_t>(plan.fanIn);
+        const std::vector<std::unique_ptr<SpillRun>> merged(std::make_move_iterator(runs.begin()),
+                                                            std::make_move_iterator(end));
+        runs.erase(runs.begin(), end);
+        const std::vector<const SortedRun*> inputs = pointers(merged);
+        runs.push_back(
+            spill(inputs, stripes, plan.runMerge(inputs.size(), bytesOf(inputs), false)));
+        for (const auto& run : merged)
+            run->discard();
     }
-    std::vector<std::unique_ptr<LineSource>> readers;
-    const std::size_t bufferSize = plan.readBuffer(runs.size());
-    for (FileDescriptor& run : runs)
-        readers.push_back(std::make_unique<SpillReader>(std::move(run), bufferSize));
-    writeMerged(pointers(readers), output, plan, "write error");
+    const std::vector<const SortedRun*> inputs = pointers(runs);
+    OrderedOutput ordered(output);
+    mergeInParallel(inputs, ordered, "write error",
+                    plan.runMerge(inputs.size(), bytesOf(inputs), true));
 }
 
 }  // namespace
@@ -135,22 +184,31 @@ SortOptions sortOptionsFromEnvironment() {
 void sortLines(int input, int output, const SortOptions& options) {
     const Plan plan(options);
     auto chunk = std::make_unique<LineChunk>(plan.chunk);
-    std::vector<FileDescriptor> runs;
+    // Made at the first spill, before any merge thread runs: the ending signals held back while a
+    // spill file is named must not reach a thread that does not hold them.
+    std::unique_ptr<SpillStripes> stripes;
+    std::vector<std::unique_ptr<SpillRun>> runs;
     for (;;) {
         const bool atEnd = chunk->fill(input);
-        const auto parts = chunk->sort(options.threads);
+        const auto parts = chunk->sort(plan.threads);
+        const std::vector<const SortedRun*> sorted = pointers(parts);
+        const MergeShape shape = plan.chunkMerge(bytesOf(sorted));
         if (atEnd && runs.empty()) {
-            writeMerged(pointers(parts), output, plan, "write error");
+            OrderedOutput ordered(output);
+            mergeInParallel(sorted, ordered, "write error", shape);
             return;
         }
-        if (!chunk->empty())
-            runs.push_back(spill(pointers(parts), options, plan));
+        if (!chunk->empty()) {
+            if (!stripes)
+                stripes = std::make_unique<SpillStripes>(options.temporaryDirectory, plan.threads);
+            runs.push_back(spill(sorted, *stripes, shape));
+        }
         if (atEnd)
             break;
         chunk->reset();
     }
     chunk.reset();
-    mergeRuns(std::move(runs), output, options, plan);
+    mergeRuns(std::move(runs), *stripes, output, plan);
 }
 
 }  // namespace kelvora

@@ -15,6 +15,7 @@
 #include "interpreter/command_error.h"
 #include "interpreter/file_descriptor.h"
 #include "testing/reference_order.h"
+#include "testing/random_lines.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -54,21 +55,6 @@ class SortFilter : public TempDirTest {
 
     bool spillDirectoryEmpty() { return std::filesystem::is_empty(spillDirectory()); }
 };
-
-std::string randomLines(unsigned seed, int count, const std::string& alphabet, int longest,
-                        bool finalLineEnd = true) {
-    std::mt19937 random(seed);
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        const int length = static_cast<int>(random() % static_cast<unsigned>(longest + 1));
-        for (int j = 0; j < length; ++j)
-            text += alphabet[random() % alphabet.size()];
-        text += '\n';
-    }
-    if (!finalLineEnd && !text.empty())
-        text.pop_back();
-    return text;
-}
 
 /// Work-file lines: a quoted key of mixed-case words, then two quoted fields, CR LF.
 std::string workFileLines(unsigned seed, int count) {
@@ -114,6 +100,8 @@ TEST_F(SortFilter, MatchesCaseFoldedByteSortOnAscii) {
         EXPECT_EQ(ourSort(c.input, std::size_t{256} << 20), expected) << c.name << ", in memory";
         EXPECT_EQ(ourSort(c.input, tinyBudget), expected) << c.name << ", spilled";
         EXPECT_EQ(ourSort(c.input, tinyBudget, 1), expected) << c.name << ", one thread";
+        EXPECT_EQ(ourSort(c.input, std::size_t{1} << 20, 8), expected)
+            << c.name << ", merged in pieces on eight threads";
         EXPECT_TRUE(spillDirectoryEmpty()) << c.name;
     }
 }

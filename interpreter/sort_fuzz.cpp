@@ -1,5 +1,6 @@
 // Fuzz target: the sort's output equals the lines sorted by the collation's definition (folded
-// bytes one at a time, a folded prefix first, plain bytes on ties), in memory and when spilled.
+// bytes one at a time, a folded prefix first, plain bytes on ties), in memory and when spilled,
+// and so does a merge of two halves cut into pieces of a few bytes, in memory and spilled.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,11 +8,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interpreter/collation.h"
+#include "interpreter/line_chunk.h"
+#include "interpreter/parallel_merge.h"
 #include "interpreter/sort_filter.h"
+#include "interpreter/spill_file.h"
 #include "testing/reference_order.h"
 
 using namespace kelvora;
@@ -24,6 +30,23 @@ std::string readAll(int fd) {
     lseek(fd, 0, SEEK_SET);
     for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(count));
+    return text;
+}
+
+int memoryFile(std::string_view bytes) {
+    const int fd = memfd_create("lines", 0);
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string merged(const std::vector<const SortedRun*>& runs, const MergeShape& shape) {
+    const int out = memfd_create("merged", 0);
+    OrderedOutput ordered(out);
+    mergeInParallel(runs, ordered, "write error", shape);
+    std::string text = readAll(out);
+    close(out);
     return text;
 }
 
@@ -44,11 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines)
         expected += line + "\n";
 
-    const int in = memfd_create("in", 0);
+    const int in = memoryFile(input);
     const int out = memfd_create("out", 0);
-    if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-        std::abort();
-    lseek(in, 0, SEEK_SET);
     SortOptions options;
     options.memoryBudget = data[0] & 1 ? 1 : std::size_t{1} << 20;
     options.threads = 1 + data[0] % 4;
@@ -57,5 +77,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     close(in);
     close(out);
+
+    const std::size_t middle = input.find('\n', input.size() / 2);
+    const std::size_t split = middle == std::string::npos ? input.size() : middle + 1;
+    std::vector<std::unique_ptr<LineChunk>> chunks;
+    std::vector<std::unique_ptr<SortedRun>> runs;
+    for (std::string_view half :
+         {std::string_view(input).substr(0, split), std::string_view(input).substr(split)}) {
+        const int fd = memoryFile(half);
+        chunks.push_back(std::make_unique<LineChunk>(half.size() * 64 + (1 << 20)));
+        if (!chunks.back()->fill(fd))
+            std::abort();
+        for (auto& run : chunks.back()->sort(1))
+            runs.push_back(std::move(run));
+        close(fd);
+    }
+    const MergeShape shape{.threads = 1 + data[0] % 4u,
+                           .outputBuffer = 16,
+                           .readBuffer = 16,
+                           .pieceBytes = 1 + data[0] / 8u,
+                           .scratchBytes = 1 << 16};
+    if (merged({runs[0].get(), runs[1].get()}, shape) != expected)
+        std::abort();
+    SpillStripes stripes("/tmp", shape.threads);
+    mergeInParallel({runs[0].get(), runs[1].get()}, stripes, "temporary file write error", shape);
+    const std::unique_ptr<SpillRun> spilled = stripes.takeRun();
+    if (merged({spilled.get()}, shape) != expected)
+        std::abort();
     return 0;
 }

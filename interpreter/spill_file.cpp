@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "interpreter/command_error.h"
@@ -48,40 +47,34 @@ FileDescriptor createSpillFile(const std::string& directory) {
     raiseSystemError("cannot create a temporary file in " + directory, errno);
 }
 
-SpillReader::SpillReader(FileDescriptor file, std::size_t bufferSize)
-    : file_(std::move(file)), capacity_(bufferSize), buffer_(new char[bufferSize]) {}
+SpillStripes::SpillStripes(const std::string& directory, unsigned count) : ends_(count) {
+    for (unsigned i = 0; i < count; ++i)
+        files_.push_back(createSpillFile(directory));
+}
 
-bool SpillReader::next(Line& line) {
-    for (;;) {
-        const char* start = buffer_.get() + begin_;
-        if (const void* end = std::memchr(start, '\n', end_ - begin_)) {
-            const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - start);
-            line.text = std::string_view(start, length);
-            line.key = foldedKey(line.text);
-            begin_ += length + 1;
-            return true;
-        }
-        if (exhausted_)
-            return false;
-        const std::size_t rest = end_ - begin_;
-        if (rest == capacity_) {
-            // One line longer than the buffer: make room for it.
-            std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
-            std::memcpy(larger.get(), buffer_.get(), rest);
-            buffer_ = std::move(larger);
-            capacity_ *= 2;
-        } else if (rest > 0) {
-            std::memmove(buffer_.get(), buffer_.get() + begin_, rest);
-        }
-        begin_ = 0;
-        end_ = rest;
-        const std::size_t count =
-            readAt(file_.get(), buffer_.get() + end_, capacity_ - end_, offset_, "read error");
-        if (count == 0)
-            exhausted_ = true;
-        offset_ += static_cast<long long>(count);
-        end_ += count;
+void SpillStripes::written(std::size_t piece, unsigned slot, std::uint64_t bytes) {
+    const SpillSegment segment{slot, ends_[slot], bytes};
+    ends_[slot] += bytes;
+    const std::lock_guard lock(mutex_);
+    if (pieces_.size() <= piece)
+        pieces_.resize(piece + 1);
+    pieces_[piece] = segment;
+}
+
+std::unique_ptr<SpillRun> SpillStripes::takeRun() {
+    std::vector<SpillSegment> segments;
+    for (const SpillSegment& piece : pieces_) {
+        if (piece.length == 0)
+            continue;
+        // A thread that wrote the pieces before and after one another wrote them end to end.
+        if (!segments.empty() && segments.back().stripe == piece.stripe &&
+            segments.back().offset + segments.back().length == piece.offset)
+            segments.back().length += piece.length;
+        else
+            segments.push_back(piece);
     }
+    pieces_.clear();
+    return std::make_unique<SpillRun>(*this, std::move(segments));
 }
 
 }  // namespace kelvora

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "interpreter/file_descriptor.h"
-#include "interpreter/line_source.h"
+#include "interpreter/parallel_merge.h"
+#include "interpreter/spill_run.h"
 
 namespace kelvora {
 
@@ -13,20 +17,28 @@ namespace kelvora {
 /// whatever ends the process. Raises a CommandError when it cannot be made.
 FileDescriptor createSpillFile(const std::string& directory);
 
-/// Reads back the lines written to a spill file, each ended by a line feed.
-class SpillReader : public LineSource {
+/// The spill files of one sort, one for each merge thread, shared by all its runs: writes to one
+/// file take turns in the kernel, writes to different files do not. The pieces a merge writes
+/// here make up the next run taken.
+class SpillStripes : public PieceOutput {
   public:
-    SpillReader(FileDescriptor file, std::size_t bufferSize);
-    bool next(Line& line) override;
+    /// Creates `count` spill files in `directory`, enough for merges of up to `count` threads;
+    /// raises a CommandError when one cannot be made.
+    SpillStripes(const std::string& directory, unsigned count);
+
+    int descriptor(unsigned slot) const override { return files_[slot].get(); }
+    bool ordered() const override { return false; }
+    void written(std::size_t piece, unsigned slot, std::uint64_t bytes) override;
+
+    /// The run made of the pieces written since the last one was taken.
+    std::unique_ptr<SpillRun> takeRun();
 
   private:
-    FileDescriptor file_;
-    std::size_t capacity_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    long long offset_ = 0;
-    bool exhausted_ = false;
+    std::vector<FileDescriptor> files_;
+    /// How much each file holds; only the thread that writes a file changes its entry.
+    std::vector<std::uint64_t> ends_;
+    std::mutex mutex_;
+    std::vector<SpillSegment> pieces_;
 };
 
 }  // namespace kelvora

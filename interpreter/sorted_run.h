@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "interpreter/line_source.h"
+
+namespace kelvora {
+
+class PageBuffer;
+
+/// A sorted run of lines that can be cut between any two lines. Positions are the run's own
+/// units (a line's index, a byte offset): 0 is the start, size() the end. Every call may be made
+/// from several threads at once.
+class SortedRun {
+  public:
+    virtual ~SortedRun() = default;
+    virtual std::uint64_t size() const = 0;
+    /// The bytes its lines take, each with a line feed.
+    virtual std::uint64_t bytes() const = 0;
+    /// Copies into `line` the first line starting at or after `position`; false when none does.
+    virtual bool sample(std::uint64_t position, std::string& line) const = 0;
+    /// Where the first line that is not before `line` starts; size() when there is none.
+    virtual std::uint64_t lowerBound(const Line& line) const = 0;
+    /// The lines from `from` to `to`, both positions lowerBound gave or the ends. A run that
+    /// reads them from a file reads through `buffer`, growing it only for a line longer than it.
+    virtual std::unique_ptr<LineSource> lines(std::uint64_t from, std::uint64_t to,
+                                              PageBuffer& buffer) const = 0;
+};
+
+}  // namespace kelvora
