@@ -49,14 +49,14 @@ void replaceFile(int source, const std::string& destination,
 
 /// The source, opened so that nothing can block (a FIFO, a device); invalid unless it is a
 /// regular file.
-FileDescriptor openSource(const std::string& name) {
+FileHandle openSource(const std::string& name) {
     const std::optional<std::string> path = commandPath(name);
     if (!path)
-        return FileDescriptor();
-    FileDescriptor source(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        return FileHandle();
+    FileHandle source(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (!source.valid() || ::fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return FileDescriptor();
+        return FileHandle();
     return source;
 }
 
@@ -79,7 +79,7 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
     const std::string& sourceName = arguments[0];
     const std::string& destinationName = arguments[1];
 
-    const FileDescriptor source = openSource(sourceName);
+    const FileHandle source = openSource(sourceName);
     if (!source.valid()) {
         say(output, "File not found - " + sourceName);
         return notCopied(output);
@@ -91,7 +91,7 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
     }
     try {
         if (*destination == "/dev/null") {
-            const FileDescriptor discard(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+            const FileHandle discard(::open("/dev/null", O_WRONLY | O_CLOEXEC));
             if (!discard.valid())
                 raiseSystemError("/dev/null", errno);
             copyBytes(source.get(), discard.get());

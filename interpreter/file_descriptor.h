@@ -5,25 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "files/file_handle.h"
+
 namespace kelvora {
-
-/// Owns one open file descriptor and closes it when it goes.
-class FileDescriptor {
-  public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor();
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
-};
 
 /// Writes all of `bytes` to `fd`, retrying short writes; raises a CommandError naming `what` on
 /// failure (a full disk among them).

@@ -30,18 +30,18 @@ std::optional<Command> commandNamed(std::string_view word) {
 /// Opens a redirection's file so that the open cannot block; invalid when the name is refused or
 /// names nothing that can be opened, and for anything but a regular file or a character device
 /// (a directory, a FIFO, a socket).
-FileDescriptor openRedirection(const std::string& name, int flags) {
+FileHandle openRedirection(const std::string& name, int flags) {
     const std::optional<std::string> path = commandPath(name);
     if (!path)
-        return FileDescriptor();
-    FileDescriptor file(::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
+        return FileHandle();
+    FileHandle file(::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
     struct stat status {};
     if (!file.valid() || ::fstat(file.get(), &status) != 0 ||
         !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode)))
-        return FileDescriptor();
+        return FileHandle();
     // Reads and writes wait as usual.
     if (::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0)
-        return FileDescriptor();
+        return FileHandle();
     return file;
 }
 
@@ -61,7 +61,7 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
             say(streams.output, "Bad command or file name");
             return 1;
         }
-        FileDescriptor input;
+        FileHandle input;
         if (line->input) {
             input = openRedirection(*line->input, O_RDONLY);
             if (!input.valid()) {
@@ -70,7 +70,7 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
             }
             streams.input = input.get();
         }
-        FileDescriptor output;
+        FileHandle output;
         if (line->output) {
             output = openRedirection(*line->output, O_WRONLY | O_CREAT | O_TRUNC);
             if (!output.valid()) {

@@ -27,8 +27,8 @@ namespace kelvora {
 
 namespace {
 
-FileDescriptor memoryFile(const std::string& bytes) {
-    FileDescriptor file(memfd_create("lines", 0));
+FileHandle memoryFile(const std::string& bytes) {
+    FileHandle file(memfd_create("lines", 0));
     writeAllOrThrow(file.get(), bytes, "test write");
     ::lseek(file.get(), 0, SEEK_SET);
     return file;
@@ -65,7 +65,7 @@ class MemoryRuns {
   public:
     explicit MemoryRuns(const std::vector<std::string>& texts) {
         for (const std::string& text : texts) {
-            const FileDescriptor input = memoryFile(text);
+            const FileHandle input = memoryFile(text);
             // Room for a key for every byte, so that one fill takes all of it.
             chunks_.push_back(std::make_unique<LineChunk>(text.size() * 64 + (1 << 20)));
             EXPECT_TRUE(chunks_.back()->fill(input.get()));
@@ -100,7 +100,7 @@ std::string mergedWhole(const std::vector<const SortedRun*>& runs) {
         readers.push_back(run->lines(0, run->size(), *buffers.back()));
         sources.push_back(readers.back().get());
     }
-    const FileDescriptor out(memfd_create("expected", 0));
+    const FileHandle out(memfd_create("expected", 0));
     OutputBuffer buffer(out.get(), 4096, "test write");
     mergeLines(sources, buffer);
     buffer.flush();
@@ -108,7 +108,7 @@ std::string mergedWhole(const std::vector<const SortedRun*>& runs) {
 }
 
 std::string mergedInPieces(const std::vector<const SortedRun*>& runs, const MergeShape& shape) {
-    const FileDescriptor out(memfd_create("merged", 0));
+    const FileHandle out(memfd_create("merged", 0));
     OrderedOutput ordered(out.get());
     mergeInParallel(runs, ordered, "test write", shape);
     return contents(out.get());
@@ -266,7 +266,7 @@ TEST_F(ParallelMerge, AFailedWriteEndsTheMergeOnEveryThread) {
                            .readBuffer = 256,
                            .pieceBytes = 512,
                            .scratchBytes = 1 << 20};
-    const FileDescriptor full(::open("/dev/full", O_WRONLY));
+    const FileHandle full(::open("/dev/full", O_WRONLY));
     ASSERT_TRUE(full.valid());
     OrderedOutput ordered(full.get());
     try {

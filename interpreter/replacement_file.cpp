@@ -28,12 +28,12 @@ int linkNameless(int fd, const char* path) {
 
 ReplacementFile::ReplacementFile(const std::string& directory) : directory_(directory) {
     if (namelessFilesCanBeLinked())
-        file_ = FileDescriptor(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        file_ = FileHandle(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (file_.valid())
         return;
     // A file system without nameless files: a named one, removed by an ending signal.
     temporaryName_ = directory + "/.kelvora-copy-XXXXXX";
-    file_ = FileDescriptor(removal_.createWatched(temporaryName_));
+    file_ = FileHandle(removal_.createWatched(temporaryName_));
     if (!file_.valid()) {
         const int error = errno;
         temporaryName_.clear();
@@ -74,7 +74,7 @@ void ReplacementFile::replace(const std::string& destination, mode_t mode) {
     }
     removal_.release();
     // The new name reaches the disk with the directory.
-    const FileDescriptor parent(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileHandle parent(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parent.valid())
         ::fsync(parent.get());
 }

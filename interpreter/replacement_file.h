@@ -30,7 +30,7 @@ class ReplacementFile {
   private:
     std::string directory_;
     RemovalOnSignal removal_;
-    FileDescriptor file_;
+    FileHandle file_;
     /// Empty while the file has no name.
     std::string temporaryName_;
     bool placed_ = false;

@@ -14,8 +14,8 @@
 #include "interpreter/collation.h"
 #include "interpreter/command_error.h"
 #include "interpreter/file_descriptor.h"
-#include "testing/reference_order.h"
 #include "testing/random_lines.h"
+#include "testing/reference_order.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -28,9 +28,8 @@ class SortFilter : public TempDirTest {
   protected:
     std::string ourSort(const std::string& input, std::size_t budget, unsigned threads = 4) {
         writeFile(dir() / "in", input);
-        const FileDescriptor in(::open((dir() / "in").c_str(), O_RDONLY));
-        const FileDescriptor out(
-            ::open((dir() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        const FileHandle in(::open((dir() / "in").c_str(), O_RDONLY));
+        const FileHandle out(::open((dir() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
         SortOptions options;
         options.memoryBudget = budget;
         options.temporaryDirectory = spillDirectory().string();
@@ -172,8 +171,8 @@ TEST_F(SortFilter, SpillsOnlyBeyondTheBudget) {
     SortOptions options;
     options.temporaryDirectory = (dir() / "spill").string();
     writeFile(dir() / "in", input);
-    const FileDescriptor in(::open((dir() / "in").c_str(), O_RDONLY));
-    const FileDescriptor out(::open("/dev/null", O_WRONLY));
+    const FileHandle in(::open((dir() / "in").c_str(), O_RDONLY));
+    const FileHandle out(::open("/dev/null", O_WRONLY));
     options.memoryBudget = tinyBudget;
     // With no spill directory the spill fails: proof that the small budget spills.
     EXPECT_THROW(sortLines(in.get(), out.get(), options), CommandError);
@@ -184,8 +183,8 @@ TEST_F(SortFilter, SpillsOnlyBeyondTheBudget) {
 
 TEST_F(SortFilter, FullOutputDiskIsAnError) {
     writeFile(dir() / "in", randomLines(9, 1000, "ab", 10));
-    const FileDescriptor in(::open((dir() / "in").c_str(), O_RDONLY));
-    const FileDescriptor full(::open("/dev/full", O_WRONLY));
+    const FileHandle in(::open((dir() / "in").c_str(), O_RDONLY));
+    const FileHandle full(::open("/dev/full", O_WRONLY));
     ASSERT_TRUE(full.valid());
     SortOptions options;
     options.temporaryDirectory = spillDirectory().string();

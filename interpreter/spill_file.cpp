@@ -16,7 +16,7 @@ namespace {
 
 /// Makes a named file and removes its name at once, with the ending signals held back in
 /// between so that no name is left behind.
-FileDescriptor createAndUnlink(const std::string& directory) {
+FileHandle createAndUnlink(const std::string& directory) {
     std::string pattern = directory + "/kelvora-sort-XXXXXX";
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');
@@ -33,15 +33,15 @@ FileDescriptor createAndUnlink(const std::string& directory) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0)
         raiseSystemError("cannot create a temporary file in " + directory, error);
-    return FileDescriptor(fd);
+    return FileHandle(fd);
 }
 
 }  // namespace
 
-FileDescriptor createSpillFile(const std::string& directory) {
+FileHandle createSpillFile(const std::string& directory) {
     const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
-        return FileDescriptor(fd);
+        return FileHandle(fd);
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
         return createAndUnlink(directory);
     raiseSystemError("cannot create a temporary file in " + directory, errno);

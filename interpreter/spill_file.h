@@ -15,7 +15,7 @@ namespace kelvora {
 
 /// Creates a temporary file in `directory` that has no name: it vanishes with its descriptor,
 /// whatever ends the process. Raises a CommandError when it cannot be made.
-FileDescriptor createSpillFile(const std::string& directory);
+FileHandle createSpillFile(const std::string& directory);
 
 /// The spill files of one sort, one for each merge thread, shared by all its runs: writes to one
 /// file take turns in the kernel, writes to different files do not. The pieces a merge writes
@@ -34,7 +34,7 @@ class SpillStripes : public PieceOutput {
     std::unique_ptr<SpillRun> takeRun();
 
   private:
-    std::vector<FileDescriptor> files_;
+    std::vector<FileHandle> files_;
     /// How much each file holds; only the thread that writes a file changes its entry.
     std::vector<std::uint64_t> ends_;
     std::mutex mutex_;
