@@ -7,6 +7,7 @@
 #
 # usage: bench/alphabetize_bench.sh [RECORDS...]   (default: 10000 1000000 4000000)
 # Needs a release build: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+# (and strace and Python 3, which it installs when they are missing)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KELVORA_BUILD:-$root/build/release}"
@@ -17,8 +18,7 @@ interpreter="$build/interpreter/kelvora-command"
          "cmake --build build/release" >&2
     exit 1
 }
-command -v strace >/dev/null || "$root/scripts/install-packages"
-command -v strace >/dev/null || { echo "strace is needed to count system calls" >&2; exit 1; }
+"$root/scripts/install-packages" bench
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(10000 1000000 4000000)
 work="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-bench.XXXXXX")"
