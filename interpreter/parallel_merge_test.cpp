@@ -52,14 +52,6 @@ std::string repeated(const std::string& line, int count) {
     return text;
 }
 
-template <typename Run>
-std::vector<const SortedRun*> pointers(const std::vector<std::unique_ptr<Run>>& runs) {
-    std::vector<const SortedRun*> result;
-    for (const auto& run : runs)
-        result.push_back(run.get());
-    return result;
-}
-
 /// One sorted run in memory for each text.
 class MemoryRuns {
   public:
@@ -73,7 +65,7 @@ class MemoryRuns {
                 runs_.push_back(std::move(run));
         }
     }
-    std::vector<const SortedRun*> runs() const { return pointers(runs_); }
+    std::vector<const SortedRun*> runs() const { return runPointers(runs_); }
 
   private:
     std::vector<std::unique_ptr<LineChunk>> chunks_;
@@ -187,9 +179,9 @@ TEST_F(ParallelMerge, PiecesAddUpToTheWholeMerge) {
                           linesOf(*run, 0, run->size()))
                     << where << ", spilled";
             }
-            EXPECT_TRUE(mergedInPieces(pointers(spilled), s.shape) == expected)
+            EXPECT_TRUE(mergedInPieces(runPointers(spilled), s.shape) == expected)
                 << where << ", from spill files";
-            mergeInParallel(pointers(spilled), stripes, "test write", s.shape);
+            mergeInParallel(runPointers(spilled), stripes, "test write", s.shape);
             const auto merged = stripes.takeRun();
             for (const auto& run : spilled)
                 run->discard();

@@ -93,14 +93,6 @@ struct Plan {
     }
 };
 
-template <typename Run>
-std::vector<const SortedRun*> pointers(const std::vector<std::unique_ptr<Run>>& runs) {
-    std::vector<const SortedRun*> result;
-    for (const auto& run : runs)
-        result.push_back(run.get());
-    return result;
-}
-
 std::uint64_t bytesOf(const std::vector<const SortedRun*>& runs) {
     std::uint64_t total = 0;
     for (const SortedRun* run : runs)
@@ -123,13 +115,13 @@ void mergeRuns(std::vector<std::unique_ptr<SpillRun>> runs, SpillStripes& stripe
         const std::vector<std::unique_ptr<SpillRun>> merged(std::make_move_iterator(runs.begin()),
                                                             std::make_move_iterator(end));
         runs.erase(runs.begin(), end);
-        const std::vector<const SortedRun*> inputs = pointers(merged);
+        const std::vector<const SortedRun*> inputs = runPointers(merged);
         runs.push_back(
             spill(inputs, stripes, plan.runMerge(inputs.size(), bytesOf(inputs), false)));
         for (const auto& run : merged)
             run->discard();
     }
-    const std::vector<const SortedRun*> inputs = pointers(runs);
+    const std::vector<const SortedRun*> inputs = runPointers(runs);
     OrderedOutput ordered(output);
     mergeInParallel(inputs, ordered, "write error",
                     plan.runMerge(inputs.size(), bytesOf(inputs), true));
@@ -191,7 +183,7 @@ void sortLines(int input, int output, const SortOptions& options) {
     for (;;) {
         const bool atEnd = chunk->fill(input);
         const auto parts = chunk->sort(plan.threads);
-        const std::vector<const SortedRun*> sorted = pointers(parts);
+        const std::vector<const SortedRun*> sorted = runPointers(parts);
         const MergeShape shape = plan.chunkMerge(bytesOf(sorted));
         if (atEnd && runs.empty()) {
             OrderedOutput ordered(output);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interpreter/line_source.h"
 
@@ -28,5 +29,15 @@ class SortedRun {
     virtual std::unique_ptr<LineSource> lines(std::uint64_t from, std::uint64_t to,
                                               PageBuffer& buffer) const = 0;
 };
+
+/// The runs of `owned`, as a merge takes them.
+template <typename Run>
+std::vector<const SortedRun*> runPointers(const std::vector<std::unique_ptr<Run>>& owned) {
+    std::vector<const SortedRun*> result;
+    result.reserve(owned.size());
+    for (const auto& run : owned)
+        result.push_back(run.get());
+    return result;
+}
 
 }  // namespace kelvora

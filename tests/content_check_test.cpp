@@ -17,7 +17,7 @@ namespace {
 std::string fakeSortInterpreter(const std::filesystem::path& dir, const std::string& sortPart) {
     const std::filesystem::path path = dir / "fake-sort";
     writeFile(path, "#!/bin/sh\ncase \"$2\" in sort*) " + sortPart + " ;; esac\nexec " +
-                         interpreterPath() + " \"$@\"\n");
+                        interpreterPath() + " \"$@\"\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path.string();
 }
