@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "files/channel_table.h"
+#include "testing/file_bytes.h"
+#include "testing/filled_entry.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -18,29 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-ListEntry entryOf(char fill) {
-    ListEntry entry;
-    entry.firstText.fill(fill);
-    entry.secondText.fill(fill);
-    entry.sortText.fill(fill);
-    return entry;
-}
-
 class Replacement : public TempDirTest {
   protected:
     /// Writes records of 'n' and 'm' on `channel` 3 through a replacement of `name`.
     std::unique_ptr<ListReplacement> writeTwoRecords(const char* name) {
         std::unique_ptr<ListReplacement> replacement = table.openReplacement(name, 3);
-        table.writeRecord(3, 1, entryOf('n'));
-        table.writeRecord(3, 2, entryOf('m'));
+        table.writeRecord(3, 1, filledEntry('n'));
+        table.writeRecord(3, 2, filledEntry('m'));
         table.closeAll();
         return replacement;
     }
@@ -57,7 +43,7 @@ TEST_F(Replacement, TakesTheListsPlaceWholeOnlyWhenComplete) {
     std::unique_ptr<ListReplacement> replacement = writeTwoRecords("DIR.LST");
     // Written but not complete: the list is untouched and the new file has no name.
     EXPECT_EQ(readFile("dir.lst"), old);
-    EXPECT_EQ(namesIn("."), std::vector<std::string>{"dir.lst"});
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"dir.lst"});
 
     replacement->replaceList(2 * 96);
     EXPECT_EQ(readFile("dir.lst"), std::string(96, 'n') + std::string(96, 'm') + old.substr(192));
@@ -66,14 +52,14 @@ TEST_F(Replacement, TakesTheListsPlaceWholeOnlyWhenComplete) {
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(status.st_uid, 65534u);
     EXPECT_EQ(status.st_gid, 65534u);
-    EXPECT_EQ(namesIn("."), std::vector<std::string>{"dir.lst"});
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"dir.lst"});
 }
 
 TEST_F(Replacement, AbandonedLeavesTheListAndTheFolderAsTheyWere) {
     writeFile("dir.lst", old);
     writeTwoRecords("dir.lst").reset();
     EXPECT_EQ(readFile("dir.lst"), old);
-    EXPECT_EQ(namesIn("."), std::vector<std::string>{"dir.lst"});
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"dir.lst"});
 }
 
 TEST_F(Replacement, ListReachedThroughSymlinksIsReplacedAtItsTarget) {
@@ -88,7 +74,7 @@ TEST_F(Replacement, ListReachedThroughSymlinksIsReplacedAtItsTarget) {
     EXPECT_TRUE(fs::is_symlink("data/hop.lst"));
     EXPECT_EQ(readFile("data/real/dir.lst"),
               std::string(96, 'n') + std::string(96, 'm') + old.substr(2 * 96));
-    EXPECT_EQ(namesIn("data/real"), std::vector<std::string>{"dir.lst"});
+    EXPECT_EQ(filesIn("data/real"), std::vector<std::string>{"dir.lst"});
 }
 
 TEST_F(Replacement, ListThatMayNotBeWrittenIsRefusedWith75) {
@@ -104,7 +90,7 @@ TEST_F(Replacement, ListThatMayNotBeWrittenIsRefusedWith75) {
     });
     EXPECT_EQ(codes, std::vector<int>{75});
     EXPECT_EQ(readFile("dir.lst"), old);
-    EXPECT_EQ(namesIn("."), std::vector<std::string>{"dir.lst"});
+    EXPECT_EQ(filesIn("."), std::vector<std::string>{"dir.lst"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "testing/filled_entry.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -17,14 +18,6 @@ namespace {
 constexpr long long block = RecordChannel::blockRecords;
 
 class RecordBlocks : public TempDirTest {};
-
-ListEntry filledEntry(char byte) {
-    ListEntry entry;
-    entry.firstText.fill(byte);
-    entry.secondText.fill(byte);
-    entry.sortText.fill(byte);
-    return entry;
-}
 
 std::string bytesOf(const ListEntry& entry) {
     return std::string(reinterpret_cast<const char*>(&entry), sizeof entry);

@@ -58,16 +58,6 @@ inline std::string record(std::string_view first, std::string_view second, std::
     return padded(first, 30) + padded(second, 30) + padded(sort, 36);
 }
 
-/// The names of the files in a folder, sorted.
-inline std::vector<std::string> filesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 /// The lines of a work file, each without its CR LF.
 inline std::vector<std::string> workLines(const std::filesystem::path& path) {
     const std::string bytes = readFile(path);
