@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/file_handle.h"
+#include "core/file_handle.h"
 
 namespace kelvora {
 

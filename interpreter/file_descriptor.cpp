@@ -1,23 +1,13 @@
 #include "interpreter/file_descriptor.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "core/system_io.h"
 #include "interpreter/command_error.h"
 
 namespace kelvora {
 
 void writeAllOrThrow(int fd, std::string_view bytes, const char* what) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            raiseSystemError(what, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (const int error = writeAll(fd, bytes))
+        raiseSystemError(what, error);
 }
 
 void say(int fd, const std::string& message) {
@@ -33,23 +23,10 @@ void sayWithFallback(int output, int fallback, const std::string& message) {
 }
 
 std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what) {
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, size);
-        if (count >= 0)
-            return static_cast<std::size_t>(count);
-        if (errno != EINTR)
-            raiseSystemError(what, errno);
-    }
-}
-
-std::size_t readAt(int fd, char* buffer, std::size_t size, long long offset, const char* what) {
-    for (;;) {
-        const ssize_t count = ::pread(fd, buffer, size, offset);
-        if (count >= 0)
-            return static_cast<std::size_t>(count);
-        if (errno != EINTR)
-            raiseSystemError(what, errno);
-    }
+    const long long count = readRetrying(fd, buffer, size);
+    if (count < 0)
+        raiseSystemError(what, static_cast<int>(-count));
+    return static_cast<std::size_t>(count);
 }
 
 }  // namespace kelvora

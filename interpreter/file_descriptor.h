@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "files/file_handle.h"
+#include "core/file_handle.h"
 
 namespace kelvora {
 
@@ -20,8 +20,5 @@ void sayWithFallback(int output, int fallback, const std::string& message);
 
 /// Reads up to `size` bytes; 0 at end of input. Raises a CommandError naming `what` on failure.
 std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what);
-
-/// Same at a file offset.
-std::size_t readAt(int fd, char* buffer, std::size_t size, long long offset, const char* what);
 
 }  // namespace kelvora

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/sort_filter.h"
+#include "sort/sort_filter.h"
 
 namespace kelvora {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "interpreter/command_error.h"
+#include "sort/sort_failure.h"
 #include "interpreter/file_descriptor.h"
 
 namespace kelvora {
@@ -23,7 +23,7 @@ int sortCommand(const std::vector<std::string>& arguments, int input, int output
     }
     try {
         sortLines(input, output, options);
-    } catch (const CommandError& failure) {
+    } catch (const SortFailure& failure) {
         sayWithFallback(output, error, std::string("SORT: ") + failure.what());
         return 1;
     }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/sort_filter.h"
+#include "sort/sort_filter.h"
 
 namespace kelvora {
 

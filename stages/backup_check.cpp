@@ -12,7 +12,7 @@
 
 #include "core/failure.h"
 #include "files/disk_path.h"
-#include "files/file_handle.h"
+#include "core/file_handle.h"
 #include "files/file_name.h"
 #include "files/os_error.h"
 #include "files/regular_file.h"

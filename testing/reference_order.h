@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "interpreter/collation.h"
+#include "sort/collation.h"
 
 namespace kelvora {
 

@@ -18,11 +18,12 @@ const std::map<std::string, std::set<std::string>> allowedUses = {
     {"console", {"core"}},
     {"terminal", {"console", "core"}},
     {"files", {"core"}},
-    {"interpreter", {"files", "core"}},
+    {"sort", {"core"}},
+    {"interpreter", {"sort", "files", "core"}},
     {"shell", {"console", "files", "core"}},
     {"stages", {"shell", "files", "console", "core"}},
     {"listing", {"shell", "files", "console", "core"}},
-    {"app", {"stages", "listing", "shell", "terminal", "interpreter", "files", "console", "core"}},
+    {"app", {"stages", "listing", "shell", "terminal", "interpreter", "sort", "files", "console", "core"}},
 };
 
 bool isTestSource(const std::string& file) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/sorted_run.h"
+#include "sort/sorted_run.h"
 
 namespace kelvora {
 

@@ -1,11 +1,11 @@
-#include "interpreter/page_buffer.h"
+#include "sort/page_buffer.h"
 
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "interpreter/command_error.h"
+#include "sort/sort_failure.h"
 
 namespace kelvora {
 
@@ -22,7 +22,7 @@ PageBuffer::PageBuffer(std::size_t size) : size_(size) {
     void* memory =
         ::mmap(nullptr, mapped(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
-        raiseSystemError("cannot reserve sort memory", errno);
+        raiseSortFailure("cannot reserve sort memory", errno);
     data_ = static_cast<char*>(memory);
 }
 
@@ -33,7 +33,7 @@ PageBuffer::~PageBuffer() {
 void PageBuffer::resize(std::size_t size) {
     void* memory = ::mremap(data_, mapped(size_), mapped(size), MREMAP_MAYMOVE);
     if (memory == MAP_FAILED)
-        raiseSystemError("cannot reserve sort memory", errno);
+        raiseSortFailure("cannot reserve sort memory", errno);
     data_ = static_cast<char*>(memory);
     size_ = size;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/line_source.h"
+#include "sort/line_source.h"
 
 namespace kelvora {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "interpreter/page_buffer.h"
+#include "sort/page_buffer.h"
 
 namespace kelvora {
 
@@ -17,7 +17,7 @@ class OutputBuffer {
 
     /// Appends `line` and a line feed.
     void writeLine(std::string_view line);
-    /// Writes out what is buffered; raises a CommandError when the write fails.
+    /// Writes out what is buffered; raises a SortFailure when the write fails.
     void flush();
     /// Makes the next write out call `ready` first, once: a piece of an ordered output waits there
     /// for its turn, and what it raises ends the write.

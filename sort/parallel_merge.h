@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "interpreter/sorted_run.h"
+#include "sort/sorted_run.h"
 
 namespace kelvora {
 
@@ -49,7 +49,7 @@ class OrderedOutput : public PieceOutput {
 /// The most pieces a merge of `runs` runs can be cut into with `scratchBytes` of memory.
 std::size_t mostPieces(std::size_t runs, std::size_t scratchBytes);
 
-/// Writes the lines of all `runs` to `output` as one sorted sequence, raising a CommandError
+/// Writes the lines of all `runs` to `output` as one sorted sequence, raising a SortFailure
 /// naming `what` when a write fails. The runs are cut at the same splitter lines into pieces,
 /// and each piece is merged by one of the threads into its own buffer.
 void mergeInParallel(const std::vector<const SortedRun*>& runs, PieceOutput& output,

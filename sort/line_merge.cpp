@@ -1,4 +1,4 @@
-#include "interpreter/line_merge.h"
+#include "sort/line_merge.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "interpreter/sort_filter.h"
+#include "sort/sort_filter.h"
 
 #include <sched.h>
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "interpreter/line_chunk.h"
-#include "interpreter/parallel_merge.h"
-#include "interpreter/spill_file.h"
+#include "sort/line_chunk.h"
+#include "sort/parallel_merge.h"
+#include "sort/spill_file.h"
 
 namespace kelvora {
 

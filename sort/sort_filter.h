@@ -23,7 +23,7 @@ std::optional<std::size_t> parseMemoryBudget(std::string_view text);
 
 /// Copies the lines of `input` to `output` in the sort's collation order, each ended by a line
 /// feed. Beyond the memory budget sorted runs go to unnamed temporary files and are merged.
-/// Raises a CommandError when reading, writing or spilling fails.
+/// Raises a SortFailure when reading, writing or spilling fails.
 void sortLines(int input, int output, const SortOptions& options);
 
 }  // namespace kelvora

@@ -1,4 +1,4 @@
-#include "interpreter/parallel_merge.h"
+#include "sort/parallel_merge.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/command_error.h"
-#include "interpreter/file_descriptor.h"
-#include "interpreter/line_chunk.h"
-#include "interpreter/line_merge.h"
-#include "interpreter/output_buffer.h"
-#include "interpreter/page_buffer.h"
-#include "interpreter/spill_file.h"
+#include "core/file_handle.h"
+#include "sort/line_chunk.h"
+#include "sort/line_merge.h"
+#include "sort/output_buffer.h"
+#include "sort/page_buffer.h"
+#include "sort/sort_failure.h"
+#include "sort/sort_io.h"
+#include "sort/spill_file.h"
 #include "testing/random_lines.h"
 #include "testing/test_support.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 FileHandle memoryFile(const std::string& bytes) {
     FileHandle file(memfd_create("lines", 0));
-    writeAllOrThrow(file.get(), bytes, "test write");
+    writeAllOrFail(file.get(), bytes, "test write");
     ::lseek(file.get(), 0, SEEK_SET);
     return file;
 }
@@ -38,7 +39,7 @@ std::string contents(int fd) {
     std::string text;
     char buffer[65536];
     long long at = 0;
-    while (const std::size_t count = readAt(fd, buffer, sizeof buffer, at, "test read")) {
+    while (const std::size_t count = readOrFail(fd, buffer, sizeof buffer, "test read", at)) {
         text.append(buffer, count);
         at += static_cast<long long>(count);
     }
@@ -264,7 +265,7 @@ TEST_F(ParallelMerge, AFailedWriteEndsTheMergeOnEveryThread) {
     try {
         mergeInParallel(memory.runs(), ordered, "write error", shape);
         ADD_FAILURE() << "no error";
-    } catch (const CommandError& failure) {
+    } catch (const SortFailure& failure) {
         EXPECT_NE(std::string(failure.what()).find("No space left"), std::string::npos)
             << failure.what();
     }
@@ -278,7 +279,7 @@ TEST_F(ParallelMerge, AFailedWriteEndsTheMergeOnEveryThread) {
         SpillStripes stripes(spill, mostThreads);
         try {
             mergeInParallel(memory.runs(), stripes, "temporary file write error", shape);
-        } catch (const CommandError& failure) {
+        } catch (const SortFailure& failure) {
             return std::vector<int>{
                 std::string(failure.what()) == "temporary file write error: File too large" ? 1
                                                                                             : 2};

@@ -1,4 +1,4 @@
-#include "interpreter/collation.h"
+#include "sort/collation.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@ namespace kelvora {
 /// arena, where the threads of the next merge would not find them.
 class PageBuffer {
   public:
-    /// Raises a CommandError when the memory cannot be had.
+    /// Raises a SortFailure when the memory cannot be had.
     explicit PageBuffer(std::size_t size);
     ~PageBuffer();
     PageBuffer(const PageBuffer&) = delete;
@@ -17,7 +17,7 @@ class PageBuffer {
 
     char* data() const { return data_; }
     std::size_t size() const { return size_; }
-    /// Makes it `size` bytes long, keeping what it holds; raises a CommandError when it cannot.
+    /// Makes it `size` bytes long, keeping what it holds; raises a SortFailure when it cannot.
     void resize(std::size_t size);
 
   private:

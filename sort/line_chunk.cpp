@@ -1,4 +1,4 @@
-#include "interpreter/line_chunk.h"
+#include "sort/line_chunk.h"
 
 #include <sys/mman.h>
 
@@ -8,9 +8,9 @@
 #include <limits>
 #include <thread>
 
-#include "interpreter/command_error.h"
-#include "interpreter/file_descriptor.h"
-#include "interpreter/worker_threads.h"
+#include "sort/sort_failure.h"
+#include "sort/sort_io.h"
+#include "sort/worker_threads.h"
 
 namespace kelvora {
 
@@ -26,7 +26,7 @@ char* mapMemory(std::size_t size) {
     void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED)
-        raiseSystemError("cannot reserve sort memory", errno);
+        raiseSortFailure("cannot reserve sort memory", errno);
     // Large pages: far fewer faults while the input streams in. Only a hint.
     ::madvise(memory, size, MADV_HUGEPAGE);
     return static_cast<char*>(memory);
@@ -110,11 +110,11 @@ void LineChunk::addKey(std::size_t offset, std::size_t length) {
 void LineChunk::grow() {
     // Only a line longer than the whole block brings us here; no keys exist yet.
     if (capacity_ == maximumCapacity)
-        throw CommandError("line too long");
+        throw SortFailure("line too long");
     const std::size_t larger = std::min(capacity_ * 2, maximumCapacity);
     void* memory = ::mremap(base_, capacity_, larger, MREMAP_MAYMOVE);
     if (memory == MAP_FAILED)
-        raiseSystemError("cannot reserve sort memory", errno);
+        raiseSortFailure("cannot reserve sort memory", errno);
     base_ = static_cast<char*>(memory);
     capacity_ = larger;
 }
@@ -132,7 +132,7 @@ bool LineChunk::fill(int fd) {
             grow();
             continue;
         }
-        const std::size_t count = readSome(fd, base_ + dataEnd_, block, "read error");
+        const std::size_t count = readOrFail(fd, base_ + dataEnd_, block, "read error");
         if (count == 0) {
             if (parsedEnd_ < dataEnd_)
                 addKey(parsedEnd_, dataEnd_ - parsedEnd_);

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "interpreter/line_source.h"
-#include "interpreter/output_buffer.h"
+#include "sort/line_source.h"
+#include "sort/output_buffer.h"
 
 namespace kelvora {
 

@@ -1,4 +1,4 @@
-#include "interpreter/spill_file.h"
+#include "sort/spill_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "interpreter/command_error.h"
+#include "sort/sort_failure.h"
 
 namespace kelvora {
 
@@ -32,7 +32,7 @@ FileHandle createAndUnlink(const std::string& directory) {
         ::unlink(path.data());
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0)
-        raiseSystemError("cannot create a temporary file in " + directory, error);
+        raiseSortFailure("cannot create a temporary file in " + directory, error);
     return FileHandle(fd);
 }
 
@@ -44,7 +44,7 @@ FileHandle createSpillFile(const std::string& directory) {
         return FileHandle(fd);
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
         return createAndUnlink(directory);
-    raiseSystemError("cannot create a temporary file in " + directory, errno);
+    raiseSortFailure("cannot create a temporary file in " + directory, errno);
 }
 
 SpillStripes::SpillStripes(const std::string& directory, unsigned count) : ends_(count) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "interpreter/sorted_run.h"
+#include "sort/sorted_run.h"
 
 namespace kelvora {
 

@@ -1,4 +1,4 @@
-#include "interpreter/spill_run.h"
+#include "sort/spill_run.h"
 
 #include <fcntl.h>
 
@@ -7,9 +7,9 @@
 #include <map>
 #include <utility>
 
-#include "interpreter/file_descriptor.h"
-#include "interpreter/page_buffer.h"
-#include "interpreter/spill_file.h"
+#include "sort/page_buffer.h"
+#include "sort/sort_io.h"
+#include "sort/spill_file.h"
 
 namespace kelvora {
 
@@ -43,10 +43,10 @@ std::size_t SpillRun::readAt(std::uint64_t position, char* buffer, std::size_t s
     const std::size_t index = static_cast<std::size_t>(after - starts_.begin()) - 1;
     const SpillSegment& segment = segments_[index];
     const std::uint64_t into = position - starts_[index];
-    return kelvora::readAt(
+    return readOrFail(
         stripes_.descriptor(segment.stripe), buffer,
         static_cast<std::size_t>(std::min<std::uint64_t>(size, segment.length - into)),
-        static_cast<long long>(segment.offset + into), "read error");
+        "read error", static_cast<long long>(segment.offset + into));
 }
 
 std::uint64_t SpillRun::lineFrom(std::uint64_t position, std::string& line) const {

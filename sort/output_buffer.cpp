@@ -1,9 +1,9 @@
-#include "interpreter/output_buffer.h"
+#include "sort/output_buffer.h"
 
 #include <cstring>
 #include <utility>
 
-#include "interpreter/file_descriptor.h"
+#include "sort/sort_io.h"
 
 namespace kelvora {
 
@@ -14,8 +14,8 @@ void OutputBuffer::writeLine(std::string_view line) {
     if (used_ + line.size() + 1 > capacity_) {
         flush();
         if (line.size() + 1 > capacity_) {
-            writeAllOrThrow(fd_, line, what_);
-            writeAllOrThrow(fd_, "\n", what_);
+            writeAllOrFail(fd_, line, what_);
+            writeAllOrFail(fd_, "\n", what_);
             flushed_ += static_cast<long long>(line.size()) + 1;
             return;
         }
@@ -29,7 +29,7 @@ void OutputBuffer::writeLine(std::string_view line) {
 void OutputBuffer::flush() {
     if (ready_)
         std::exchange(ready_, nullptr)();
-    writeAllOrThrow(fd_, std::string_view(buffer_.data(), used_), what_);
+    writeAllOrFail(fd_, std::string_view(buffer_.data(), used_), what_);
     flushed_ += static_cast<long long>(used_);
     used_ = 0;
 }

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/file_descriptor.h"
-#include "interpreter/parallel_merge.h"
-#include "interpreter/spill_run.h"
+#include "core/file_handle.h"
+#include "sort/parallel_merge.h"
+#include "sort/spill_run.h"
 
 namespace kelvora {
 
 /// Creates a temporary file in `directory` that has no name: it vanishes with its descriptor,
-/// whatever ends the process. Raises a CommandError when it cannot be made.
+/// whatever ends the process. Raises a SortFailure when it cannot be made.
 FileHandle createSpillFile(const std::string& directory);
 
 /// The spill files of one sort, one for each merge thread, shared by all its runs: writes to one
@@ -23,7 +23,7 @@ FileHandle createSpillFile(const std::string& directory);
 class SpillStripes : public PieceOutput {
   public:
     /// Creates `count` spill files in `directory`, enough for merges of up to `count` threads;
-    /// raises a CommandError when one cannot be made.
+    /// raises a SortFailure when one cannot be made.
     SpillStripes(const std::string& directory, unsigned count);
 
     int descriptor(unsigned slot) const override { return files_[slot].get(); }

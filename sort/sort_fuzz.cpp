@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/collation.h"
-#include "interpreter/line_chunk.h"
-#include "interpreter/parallel_merge.h"
-#include "interpreter/sort_filter.h"
-#include "interpreter/spill_file.h"
+#include "sort/collation.h"
+#include "sort/line_chunk.h"
+#include "sort/parallel_merge.h"
+#include "sort/sort_filter.h"
+#include "sort/spill_file.h"
 #include "testing/reference_order.h"
 
 using namespace kelvora;

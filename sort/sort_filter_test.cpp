@@ -1,4 +1,4 @@
-#include "interpreter/sort_filter.h"
+#include "sort/sort_filter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/collation.h"
-#include "interpreter/command_error.h"
-#include "interpreter/file_descriptor.h"
+#include "core/file_handle.h"
+#include "sort/collation.h"
+#include "sort/sort_failure.h"
+#include "sort/sort_io.h"
 #include "testing/random_lines.h"
 #include "testing/reference_order.h"
 #include "testing/test_support.h"
@@ -175,7 +176,7 @@ TEST_F(SortFilter, SpillsOnlyBeyondTheBudget) {
     const FileHandle out(::open("/dev/null", O_WRONLY));
     options.memoryBudget = tinyBudget;
     // With no spill directory the spill fails: proof that the small budget spills.
-    EXPECT_THROW(sortLines(in.get(), out.get(), options), CommandError);
+    EXPECT_THROW(sortLines(in.get(), out.get(), options), SortFailure);
     ASSERT_EQ(::lseek(in.get(), 0, SEEK_SET), 0);
     options.memoryBudget = std::size_t{16} << 20;
     EXPECT_NO_THROW(sortLines(in.get(), out.get(), options));
@@ -191,7 +192,7 @@ TEST_F(SortFilter, FullOutputDiskIsAnError) {
     try {
         sortLines(in.get(), full.get(), options);
         ADD_FAILURE() << "no error";
-    } catch (const CommandError& failure) {
+    } catch (const SortFailure& failure) {
         EXPECT_NE(std::string(failure.what()).find("No space left"), std::string::npos)
             << failure.what();
     }

@@ -1,4 +1,4 @@
-#include "interpreter/parallel_merge.h"
+#include "sort/parallel_merge.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,10 +7,10 @@
 #include <mutex>
 #include <string>
 
-#include "interpreter/line_merge.h"
-#include "interpreter/output_buffer.h"
-#include "interpreter/page_buffer.h"
-#include "interpreter/worker_threads.h"
+#include "sort/line_merge.h"
+#include "sort/output_buffer.h"
+#include "sort/page_buffer.h"
+#include "sort/worker_threads.h"
 
 namespace kelvora {
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace kelvora {
+
+/// Writes all of `bytes` to `fd`; raises a SortFailure naming `what` when the write fails.
+void writeAllOrFail(int fd, std::string_view bytes, const char* what);
+
+/// Reads up to `size` bytes, at `offset` when it is not negative; 0 at end of input. Raises a
+/// SortFailure naming `what` when the read fails.
+std::size_t readOrFail(int fd, char* buffer, std::size_t size, const char* what,
+                       long long offset = -1);
+
+}  // namespace kelvora
