@@ -13,6 +13,8 @@ std::string diagnosticLine(const Failure& failure) {
         line += ": " + failure.fileName();
     if (failure.osError() != 0)
         line += std::string(": ") + std::strerror(failure.osError());
+    else if (!failure.reason().empty())
+        line += ": " + failure.reason();
     return line + "\n";
 }
 

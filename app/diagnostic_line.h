@@ -8,7 +8,7 @@ namespace kelvora {
 
 /// The line written for a script when the trap shows `failure`, line feed included:
 /// "kelvora: error 64: Bad file name", followed by ": NAME" when the failure came from a file
-/// the program named and ": REASON" when the system gave one
+/// the program named and ": REASON" when the system or the program gave one
 /// ("kelvora: error 75: Path/File access error: dir.lst: Permission denied").
 std::string diagnosticLine(const Failure& failure);
 

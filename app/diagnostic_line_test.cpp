@@ -21,6 +21,8 @@ TEST(DiagnosticLine, CodeNameThenTheFileAndTheSystemsReason) {
         {Failure(ErrorCode::IllegalFunctionCall, ENOENT, ""),
          "kelvora: error 5: Illegal function call: No such file or directory\n"},
         {Failure(ErrorCode::DiskMediaError), "kelvora: error 72: Disk-media error\n"},
+        {Failure(ErrorCode::PathFileAccessError, "sortdir", "is a symbolic link"),
+         "kelvora: error 75: Path/File access error: sortdir: is a symbolic link\n"},
         {Failure(static_cast<ErrorCode>(200)), "kelvora: error 200: Unknown error\n"},
     };
     for (const auto& c : cases)
