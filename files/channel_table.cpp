@@ -106,7 +106,12 @@ void checkRecordLimit(long long recordNumber) {
 void ChannelTable::readRecord(int channel, long long recordNumber, ListEntry& entry) {
     checkRecordNumber(recordNumber);
     RecordChannel& record = recordChannel(channel);
-    checkRecordLimit(recordNumber);
+    // The record after the last one a list can hold still reads as the past-end entry when the
+    // file ends before it: the largest list is read to its end like any other.
+    const bool pastLargestList =
+        recordNumber == RecordChannel::maxRecordNumber + 1 && record.endsBefore(recordNumber);
+    if (!pastLargestList)
+        checkRecordLimit(recordNumber);
     record.read(recordNumber, entry);
 }
 

@@ -1,6 +1,7 @@
 #include "files/record_channel.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +108,15 @@ void RecordChannel::read(long long recordNumber, ListEntry& entry) {
         std::memcpy(bytes, block_.get() + (position - blockStart_), obtained);
     std::memset(bytes + obtained, 0, recordBytes - obtained);
     shortRead_ = obtained < recordBytes;
+}
+
+bool RecordChannel::endsBefore(long long recordNumber) {
+    if (const int error = writePending())
+        failWrite(error);
+    struct stat status {};
+    if (::fstat(fd(), &status) != 0)
+        raiseOsError(FileOperation::Read, errno, givenName());
+    return status.st_size <= (recordNumber - 1) * recordLength;
 }
 
 void RecordChannel::write(long long recordNumber, const ListEntry& entry) {

@@ -30,6 +30,9 @@ class RecordChannel : public Channel {
     /// Stores `entry` as record `recordNumber`. A block that fails to go out on the way raises the
     /// code of the failing write; a full disk (61) also closes the file.
     void write(long long recordNumber, const ListEntry& entry);
+    /// True when record `recordNumber` lies wholly past the end of the file, pending writes
+    /// included.
+    bool endsBefore(long long recordNumber);
     /// True when the most recent read obtained fewer than 96 bytes.
     bool shortRead() const { return shortRead_; }
     /// Writes out the pending records and forgets the ones read ahead: a command run next sees

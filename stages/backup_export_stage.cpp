@@ -6,6 +6,7 @@
 #include "core/work_files.h"
 #include "files/channel_table.h"
 #include "files/file_name.h"
+#include "files/list_size_limit.h"
 #include "shell/command_shell.h"
 #include "stages/backup_check.h"
 #include "stages/backup_name.h"
@@ -19,6 +20,7 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
     rejectForbiddenCharacters(listFile);
     rejectForbiddenCharacters(backupNameFor(listName));
     refuseIrregularBeforeCopy(listFile, backupNameFor(listName));
+    refuseListBeyondRecordLimit(listFile);
     shell.runCommand("copy " + listFile + " " + backupNameFor(listName) + " > nul");
     channels.closeAll();
     verifyBackup(listFile, backupNameFor(listName));
