@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <cstdlib>
+
 #include "app/diagnostic_line.h"
 #include "app/error_trap.h"
 #include "app/repetition_guard.h"
@@ -22,7 +24,8 @@ Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> 
     : keys_(keyboard, progress_),
       console_(display, keys_),
       shell_(console_, std::move(environment)),
-      diagnostics_(diagnostics) {
+      diagnostics_(diagnostics),
+      stageTimes_(std::getenv("KELVORA_STAGE_TIMES")) {
     shell_.setBeforeCommand([this] { channels_.flushAll(); });
 }
 
@@ -65,6 +68,7 @@ void Program::runFrom(Continuation point) {
             [[fallthrough]];
         case Continuation::ListingStage:
             runListingStage(console_, channels_, shell_, progress_);
+            stageTimes_.mark("listing");
             break;
         case Continuation::ListingWriter:
             runListingWriter(console_, channels_, progress_);
@@ -77,12 +81,18 @@ void Program::runFrom(Continuation point) {
 void Program::runTitleAndStages() {
     listName_ = runTitleScreen(console_);
     listFile_ = listName_ + ".lst";
+    stageTimes_.start();
     runBackupAndExport(console_, channels_, shell_, listName_, listFile_);
+    stageTimes_.mark("export");
     const EntryTally copied = runFilter(console_, channels_);
+    stageTimes_.mark("filter");
     runSortStage(console_, channels_, shell_, listFile_);
+    stageTimes_.mark("sort");
     const EntryTally sorted = runReorder(console_, channels_);
     entryCount_ = sorted.count();
+    stageTimes_.mark("reorder");
     runRebuild(console_, channels_, listName_, listFile_, sorted, copied);
+    stageTimes_.mark("rebuild");
 }
 
 }  // namespace kelvora
