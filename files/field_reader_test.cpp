@@ -123,6 +123,31 @@ TEST(Reader, ValuesOfAnyLengthAreReadWhole) {
     }
 }
 
+// The closing quote and dropped zero bytes at every place of values around the scan's step.
+TEST(Reader, QuoteAndZeroBytesFoundAtEveryPlace) {
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 40u}) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (std::size_t windowSize : {std::size_t{7}, MemorySource::whole}) {
+                std::string value(length, 'v');
+                for (std::size_t i = 0; i < length; ++i)
+                    value[i] = static_cast<char>('a' + i % 26);
+                std::string withZero = value;
+                withZero[at] = '\0';
+                std::string withoutZero = value;
+                withoutZero.erase(at, 1);
+                EXPECT_EQ(valuesOf("\"" + withZero + "\",\"n\"", 48, windowSize),
+                          (std::vector<std::string>{padded(withoutZero, 48), padded("n", 48)}))
+                    << length << " " << at << ", window " << windowSize;
+                std::string quoted = "\"" + value.substr(0, at) + "\",\"n\"";
+                EXPECT_EQ(
+                    valuesOf(quoted, 48, windowSize),
+                    (std::vector<std::string>{padded(value.substr(0, at), 48), padded("n", 48)}))
+                    << length << " " << at << ", window " << windowSize;
+            }
+        }
+    }
+}
+
 TEST(Reader, EndOfDataStaysAtByte26) {
     MemorySource source("\"a\"\x1a rest");
     std::string value(3, ' ');
