@@ -47,7 +47,9 @@ std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path, Chan
 }
 
 std::unique_ptr<RecordChannel> RecordChannel::adopt(int fd, ChannelName name) {
-    return std::unique_ptr<RecordChannel>(new RecordChannel(std::move(name), fd, O_RDWR));
+    std::unique_ptr<RecordChannel> channel(new RecordChannel(std::move(name), fd, O_RDWR));
+    channel->startsWriteBack_ = true;
+    return channel;
 }
 
 RecordChannel::RecordChannel(ChannelName name, int fd, int access)
@@ -157,6 +159,8 @@ int RecordChannel::writePending() {
         error = writeBlock(fd(), bytes, offset);
     if (error != 0)
         forgetBlock();
+    else if (startsWriteBack_)
+        startWriteBack(fd(), offset, bytes.size());
     return error;
 }
 

@@ -22,7 +22,8 @@ class RecordChannel : public Channel {
 
     /// Opens read-write, else write-only, else read-only; a missing file is created empty.
     static std::unique_ptr<RecordChannel> open(const std::string& path, ChannelName name);
-    /// A channel on `fd`, an open regular file it takes over.
+    /// A channel on `fd`, an open regular file it takes over that is made durable afterwards: each
+    /// block it writes out starts on its way to the disk at once.
     static std::unique_ptr<RecordChannel> adopt(int fd, ChannelName name);
 
     /// Fills `entry` from record `recordNumber`; missing bytes read as zero bytes.
@@ -64,6 +65,7 @@ class RecordChannel : public Channel {
     bool readable_;
     bool writable_;
     bool shortRead_ = false;
+    bool startsWriteBack_ = false;
 };
 
 }  // namespace kelvora

@@ -5,19 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 
 #include "interpreter/command_error.h"
 #include "interpreter/command_path.h"
+#include "interpreter/file_copy.h"
 #include "interpreter/file_descriptor.h"
 #include "interpreter/replacement_file.h"
 
 namespace kelvora {
 
 namespace {
-
-constexpr std::size_t copyBuffer = std::size_t{1} << 20;
 
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -32,18 +30,12 @@ mode_t creationMode() {
     return 0666 & ~mask;
 }
 
-void copyBytes(int from, int to) {
-    std::unique_ptr<char[]> buffer(new char[copyBuffer]);
-    while (const std::size_t count = readSome(from, buffer.get(), copyBuffer, "read error"))
-        writeAllOrThrow(to, std::string_view(buffer.get(), count), "write error");
-}
-
 /// Writes `source` to a new file beside `destination` and puts it in its place; `existing` is
 /// what stands there now, if anything.
 void replaceFile(int source, const std::string& destination,
                  const std::optional<struct stat>& existing) {
     ReplacementFile file(directoryOf(destination));
-    copyBytes(source, file.fd());
+    copyFileBytes(source, file.fd());
     file.replace(destination, existing ? existing->st_mode & 07777 : creationMode());
 }
 
@@ -94,7 +86,7 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
             const FileHandle discard(::open("/dev/null", O_WRONLY | O_CLOEXEC));
             if (!discard.valid())
                 raiseSystemError("/dev/null", errno);
-            copyBytes(source.get(), discard.get());
+            copyFileBytes(source.get(), discard.get());
         } else {
             std::optional<struct stat> existing;
             if (struct stat status{}; ::stat(destination->c_str(), &status) == 0)
