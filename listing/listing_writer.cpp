@@ -60,6 +60,7 @@ void runListingWriter(Console& console, ChannelTable& channels, Progress& progre
     printText(channels.textOutput(channel::listingOutput), border('\xC9', '\xBB'),
               Separator::LineEnd);
     ListEntry entry;
+    const HoldingWindowLines holding(console);
     for (long long n = 1;; ++n) {
         progress.listingRecord = static_cast<std::uint64_t>(n);
         channels.readRecord(channel::listingList, n, entry);

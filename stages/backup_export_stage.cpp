@@ -37,6 +37,7 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
     console.clearWindow();
 
     ListEntry entry;
+    const HoldingWindowLines holding(console);
     for (long long n = 1;; ++n) {
         channels.readRecord(channel::exportList, n, entry);
         channels.writeFields(channel::exportOutput, entry.sortText, entry.firstText,
