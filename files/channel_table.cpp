@@ -200,9 +200,7 @@ void ChannelTable::readFields(int channel, std::span<char> field1, std::span<cha
             throwFailure(ErrorCode::BadFileMode);
     }
     auto& input = static_cast<TextInputChannel&>(found);
-    readValue(input, field1);
-    readValue(input, field2);
-    readValue(input, field3);
+    readValues(input, field1, field2, field3);
 }
 
 PrintDestination& ChannelTable::textOutput(int channel) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "core/failure.h"
 
@@ -133,6 +134,35 @@ void readUnquoted(ByteSource& source, Value& value) {
     }
 }
 
+/// Whether any of the sixteen bytes at `bytes` is a double quote or a zero byte.
+bool quoteOrZeroIn16(const unsigned char* bytes) {
+    Bytes16 block;
+    std::memcpy(&block, bytes, sizeof block);
+    const auto marks = std::bit_cast<std::array<std::uint64_t, 2>>(
+        (block == static_cast<unsigned char>(quote)) | (block == 0));
+    return (marks[0] | marks[1]) != 0;
+}
+
+/// Whether the `size` bytes at `bytes` hold no double quote and no zero byte. Sixteen bytes a
+/// step, the last sixteen overlapping the step before.
+bool freeOfQuotesAndZeros(const unsigned char* bytes, std::size_t size) {
+    if (size < sizeof(Bytes16))
+        return lengthBeforeQuoteOrZero({bytes, size}) == size;
+    for (std::size_t at = 0; at + sizeof(Bytes16) < size; at += sizeof(Bytes16)) {
+        if (quoteOrZeroIn16(bytes + at))
+            return false;
+    }
+    return !quoteOrZeroIn16(bytes + size - sizeof(Bytes16));
+}
+
+/// Whether `bytes` begins with a quoted value of `width` bytes, free of quotes and zero bytes,
+/// its closing quote followed by `after`.
+bool wholeValueAt(const unsigned char* bytes, std::size_t width, char after) {
+    return bytes[0] == quote && bytes[width + 1] == quote &&
+           bytes[width + 2] == static_cast<unsigned char>(after) &&
+           freeOfQuotesAndZeros(bytes + 1, width);
+}
+
 }  // namespace
 
 void readValue(ByteSource& source, std::span<char> destination) {
@@ -146,6 +176,28 @@ void readValue(ByteSource& source, std::span<char> destination) {
     else
         readUnquoted(source, value);
     value.store();
+}
+
+void readValues(ByteSource& source, std::span<char> field1, std::span<char> field2,
+                std::span<char> field3) {
+    // The fields are filled only once the whole line has been found as expected, so a line of
+    // another shape is read by the rules from its start.
+    const std::span<const unsigned char> bytes = source.window();
+    const std::size_t second = field1.size() + 3;
+    const std::size_t third = second + field2.size() + 3;
+    const std::size_t length = third + field3.size() + 4;
+    if (bytes.size() >= length && wholeValueAt(bytes.data(), field1.size(), ',') &&
+        wholeValueAt(bytes.data() + second, field2.size(), ',') &&
+        wholeValueAt(bytes.data() + third, field3.size(), '\r') && bytes[length - 1] == lineFeed) {
+        std::memcpy(field1.data(), bytes.data() + 1, field1.size());
+        std::memcpy(field2.data(), bytes.data() + second + 1, field2.size());
+        std::memcpy(field3.data(), bytes.data() + third + 1, field3.size());
+        source.take(length);
+        return;
+    }
+    readValue(source, field1);
+    readValue(source, field2);
+    readValue(source, field3);
 }
 
 }  // namespace kelvora
