@@ -17,7 +17,7 @@
 #
 # usage: bench/alphabetize_bench.sh [RECORDS...]   (default: 10000 1000000 4000000)
 # Environment: KELVORA_BENCH_REFERENCE=0 skips the Python script (it holds the whole list in
-# memory: about 600 bytes a record); KELVORA_BENCH_SYSCALLS=0 skips the strace run;
+# memory: about 600 bytes a record) and checks the run's order with check_sorted.py instead; KELVORA_BENCH_SYSCALLS=0 skips the strace run;
 # KELVORA_BENCH_LISTING=y answers y to the listing question, so the run writes the listing of the
 # sorted list too (the references write none); KELVORA_BENCH_LIST=PATH uses that list file (one
 # size, given as RECORDS) instead of generating one; TMPDIR says where the files go (a run needs
@@ -115,6 +115,8 @@ for records in "${sizes[@]}"; do
         rm -rf "$ref"
         python_s=$(calc "$reference")
         python_ratio=$(calc "$ours / $reference")
+    else
+        python3 "$root/bench/check_sorted.py" "$run/dir.lst" "$list"
     fi
     rm -rf "$run"
 
