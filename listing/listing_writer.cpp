@@ -7,8 +7,8 @@
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "core/progress.h"
-#include "core/work_files.h"
 #include "files/channel_table.h"
+#include "listing/listing_files.h"
 
 namespace kelvora {
 
@@ -51,28 +51,30 @@ void echoEntryLine(Console& console, long long n, long long columnSplit, const s
 
 }  // namespace
 
-void runListingWriter(Console& console, ChannelTable& channels, Progress& progress) {
+void ListingWriter::write() {
+    Console& console = console_;
+    ChannelTable& channels = channels_;
     console.setColor(15, 0);
     drawStatusFrame(console);
     console.clearWindow();
     const long long columnSplit = (listSize + 1) / 2;
 
-    printText(channels.textOutput(channel::listingOutput), border('\xC9', '\xBB'),
+    printText(channels.textOutput(listingChannel::output), border('\xC9', '\xBB'),
               Separator::LineEnd);
     ListEntry entry;
     for (long long n = 1;; ++n) {
-        progress.listingRecord = static_cast<std::uint64_t>(n);
-        channels.readRecord(channel::listingList, n, entry);
+        lineRecord_ = static_cast<std::uint64_t>(n);
+        channels.readRecord(listingChannel::list, n, entry);
         const std::string left = shownText(entry);
-        channels.readRecord(channel::listingList, n + columnSplit, entry);
+        channels.readRecord(listingChannel::list, n + columnSplit, entry);
         const std::string right = shownText(entry);
-        writeEntryLine(channels.textOutput(channel::listingOutput), n, columnSplit, left, right);
-        ++progress.listingLinesWritten;
+        writeEntryLine(channels.textOutput(listingChannel::output), n, columnSplit, left, right);
+        ++progress_.listingLinesWritten;
         echoEntryLine(console, n, columnSplit, left, right);
-        if (channels.endOfFile(channel::listingList))
+        if (channels.endOfFile(listingChannel::list))
             break;
     }
-    printText(channels.textOutput(channel::listingOutput), border('\xC8', '\xBC'),
+    printText(channels.textOutput(listingChannel::output), border('\xC8', '\xBC'),
               Separator::LineEnd);
     channels.closeAll();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "files/channel_table.h"
 #include "testing/built_programs.h"
 #include "testing/null_display.h"
 #include "testing/scripted_keyboard.h"
@@ -31,7 +32,7 @@ class CommandShellTest : public TempDirTest {
     }
 
     void run(const std::vector<std::string>& environment, const std::string& text) {
-        CommandShell shell(console, environment);
+        CommandShell shell(console, channels, environment);
         shell.runCommand(text);
     }
 
@@ -43,6 +44,7 @@ class CommandShellTest : public TempDirTest {
     NullDisplay display;
     ScriptedKeyboard keyboard;
     Console console{display, keyboard};
+    ChannelTable channels;
 };
 
 TEST_F(CommandShellTest, HandsOverFlagTextAndEnvironment) {
