@@ -52,39 +52,37 @@ void echoEntryLine(Console& console, long long n, long long columnSplit, const s
 }  // namespace
 
 void ListingWriter::write() {
-    Console& console = console_;
-    ChannelTable& channels = channels_;
-    console.setColor(15, 0);
-    drawStatusFrame(console);
-    console.clearWindow();
+    console_.setColor(15, 0);
+    drawStatusFrame(console_);
+    console_.clearWindow();
     const long long columnSplit = (listSize + 1) / 2;
 
-    printText(channels.textOutput(listingChannel::output), border('\xC9', '\xBB'),
+    printText(channels_.textOutput(listingChannel::output), border('\xC9', '\xBB'),
               Separator::LineEnd);
     ListEntry entry;
     for (long long n = 1;; ++n) {
         lineRecord_ = static_cast<std::uint64_t>(n);
-        channels.readRecord(listingChannel::list, n, entry);
+        channels_.readRecord(listingChannel::list, n, entry);
         const std::string left = shownText(entry);
-        channels.readRecord(listingChannel::list, n + columnSplit, entry);
+        channels_.readRecord(listingChannel::list, n + columnSplit, entry);
         const std::string right = shownText(entry);
-        writeEntryLine(channels.textOutput(listingChannel::output), n, columnSplit, left, right);
+        writeEntryLine(channels_.textOutput(listingChannel::output), n, columnSplit, left, right);
         ++progress_.listingLinesWritten;
-        echoEntryLine(console, n, columnSplit, left, right);
-        if (channels.endOfFile(listingChannel::list))
+        echoEntryLine(console_, n, columnSplit, left, right);
+        if (channels_.endOfFile(listingChannel::list))
             break;
     }
-    printText(channels.textOutput(listingChannel::output), border('\xC8', '\xBC'),
+    printText(channels_.textOutput(listingChannel::output), border('\xC8', '\xBC'),
               Separator::LineEnd);
-    channels.closeAll();
+    channels_.closeAll();
 
-    console.resetWindow();
-    printText(console, "", Separator::LineEnd);
-    console.locate(23, 20);
-    printText(console, std::string(20, ' '), Separator::LineEnd);
-    console.setColor(12, 0);
-    console.locate(22, 17);
-    printText(console, "  Your Dir new dir file has been printed - the old backed up as dir.old ",
+    console_.resetWindow();
+    printText(console_, "", Separator::LineEnd);
+    console_.locate(23, 20);
+    printText(console_, std::string(20, ' '), Separator::LineEnd);
+    console_.setColor(12, 0);
+    console_.locate(22, 17);
+    printText(console_, "  Your Dir new dir file has been printed - the old backed up as dir.old ",
               Separator::LineEnd);
 }
 
