@@ -5,8 +5,9 @@
 # notes, the documentation is what Debian asks for (machine-readable copyright, a compressed change
 # log whose newest entry is this version, compressed manual pages), and lintian, pedantic and with
 # its informational tags, reports no tag other than those raised by the program's own message
-# texts. Skipped (77) without Debian's packaging tools; without lintian everything else is checked
-# and the test then reports itself skipped.
+# texts. The Maintainer field is a name and an address, and the packager's own when given. Skipped
+# (77) without Debian's packaging tools; without lintian everything else is checked and the test
+# then reports itself skipped.
 set -euo pipefail
 export LC_ALL=C
 source="$1" version="$2"
@@ -30,6 +31,21 @@ cpack --config "$scratch/build/CPackConfig.cmake" -G DEB -B "$scratch/packages" 
 package=$(echo "$scratch/packages"/kelvora_"$version"_*.deb)
 [ -f "$package" ] || fail "no package kelvora_${version}_*.deb"
 dpkg-deb -x "$package" "$scratch/root"
+maintainer=$(dpkg-deb -f "$package" Maintainer)
+[ "$maintainer" = "The kelvora authors <kelvora@example.org>" ] || fail "Maintainer: $maintainer"
+
+# The Maintainer is the packager's to set, and one without a name and an address is refused.
+cmake -S "$source" -B "$scratch/contact" -DBUILD_TESTING=OFF \
+    -DKELVORA_PACKAGE_CONTACT="A. Packager <packager@example.net>" >"$scratch/log.txt" 2>&1 ||
+    fail "configure with a contact: $(cat "$scratch/log.txt")"
+grep -qF 'set(CPACK_PACKAGE_CONTACT "A. Packager <packager@example.net>")' \
+    "$scratch/contact/CPackConfig.cmake" || fail "the given contact is not the package's"
+if cmake -S "$source" -B "$scratch/no-address" -DBUILD_TESTING=OFF \
+    -DKELVORA_PACKAGE_CONTACT="The kelvora authors" >"$scratch/log.txt" 2>&1; then
+    fail "a contact without an address was accepted"
+fi
+grep -q 'KELVORA_PACKAGE_CONTACT is "The kelvora authors"' "$scratch/log.txt" ||
+    fail "no reason for refusing the contact: $(cat "$scratch/log.txt")"
 
 for program in kelvora kelvora-command kelvora-keys; do
     elf="$scratch/root/usr/libexec/kelvora/$program"
