@@ -28,7 +28,7 @@ cmake -S "$source" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTIN
 cmake --build "$scratch/build" >"$scratch/log.txt" 2>&1 || fail "build: $(tail -40 "$scratch/log.txt")"
 cpack --config "$scratch/build/CPackConfig.cmake" -G DEB -B "$scratch/packages" \
     >"$scratch/log.txt" 2>&1 || fail "cpack: $(cat "$scratch/log.txt")"
-package=$(echo "$scratch/packages"/kelvora_"$version"_*.deb)
+package=$(echo "$scratch/packages/kelvora_${version}"_*.deb)
 [ -f "$package" ] || fail "no package kelvora_${version}_*.deb"
 dpkg-deb -x "$package" "$scratch/root"
 maintainer=$(dpkg-deb -f "$package" Maintainer)
