@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -75,6 +76,11 @@ struct AnswerCase {
     std::string listName;
     bool defaultShown;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.typed) << " gives " << ::testing::PrintToString(c.listName)
+         << (c.defaultShown ? ", the default shown" : "");
+}
 
 class NameAnswer : public ::testing::TestWithParam<AnswerCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "testing/list_fixtures.h"
@@ -28,6 +29,10 @@ struct WrongSort {
     /// A sortdir3 left by an earlier run over other records.
     bool staleResult;
 };
+
+void PrintTo(const WrongSort& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WrongSortResult : public ::testing::TestWithParam<WrongSort> {};
 

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <ostream>
+#include <string>
 
 #include "testing/list_fixtures.h"
 #include "testing/run_support.h"
@@ -38,6 +40,10 @@ struct Route {
     std::string message;
     int attribute;
 };
+
+void PrintTo(const Route& c, std::ostream* out) {
+    *out << c.name << ": keys " << ::testing::PrintToString(c.keys);
+}
 
 class TrapRoute : public ::testing::TestWithParam<Route> {};
 

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "core/progress.h"
+#include "files/list_entry.h"
 #include "listing/listing_stage.h"
 #include "listing/listing_writer.h"
 #include "testing/list_fixtures.h"
@@ -65,6 +68,10 @@ struct ListingCase {
     std::size_t entryLines;
     bool regularLayout;  ///< every left text 30 printable bytes: the right number at offset 42
 };
+
+void PrintTo(const ListingCase& c, std::ostream* out) {
+    *out << c.name << " from " << c.list.size() / sizeof(ListEntry) << " records";
+}
 
 class ListingFile : public ::testing::TestWithParam<ListingCase> {};
 
