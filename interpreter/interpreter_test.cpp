@@ -246,8 +246,8 @@ TEST_F(Interpreter, CopyKilledMidWayLeavesNothingBehind) {
         if (pid == 0) {
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
-            execl(interpreterPath().c_str(), interpreterPath().c_str(), "/C", "copy big old",
-                  nullptr);
+            execl(interpreterProgramPath().c_str(), interpreterProgramPath().c_str(), "/C",
+                  "copy big old", nullptr);
             _exit(127);
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -349,7 +349,7 @@ TEST_F(Interpreter, EndingSignalsLeaveNoSpillFiles) {
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             setenv("TMPDIR", spill.c_str(), 1);
-            const std::string interpreter = interpreterPath();
+            const std::string interpreter = interpreterProgramPath();
             execl(interpreter.c_str(), interpreter.c_str(), "/C", "sort /M:65536", nullptr);
             _exit(127);
         }
