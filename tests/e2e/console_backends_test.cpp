@@ -59,10 +59,14 @@ TEST_P(BackendChoice, FollowsTheStandardStreams) {
         if (terminalRefusal())
             _exit(static_cast<int>(Chosen::Refused));
         ConsoleBackends backends = openConsoleBackends();
-        struct sigaction pipeAction {};
-        sigaction(SIGPIPE, nullptr, &pipeAction);
-        if (pipeAction.sa_handler != SIG_IGN)
-            _exit(13);  // a reader gone away would end the program without its exit status 0
+        // A reader gone away, or a file-size limit, would end the program without its exit
+        // status 0.
+        for (int ignored : {SIGPIPE, SIGXFSZ}) {
+            struct sigaction action {};
+            sigaction(ignored, nullptr, &action);
+            if (action.sa_handler != SIG_IGN)
+                _exit(14);
+        }
         const bool terminalDisplay = dynamic_cast<TerminalDisplay*>(backends.display.get());
         const bool terminalKeyboard = dynamic_cast<TerminalKeyboard*>(backends.keyboard.get());
         const bool headless = dynamic_cast<HeadlessDisplay*>(backends.display.get()) &&
