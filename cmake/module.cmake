@@ -66,7 +66,8 @@ endfunction()
 # (*_main.cpp), linked with the libraries of the folders cmake/layers.txt lets it use and with
 # LIBRARIES (those from outside the project). The folder's unit tests become one GoogleTest
 # executable NAME_tests registered with ctest; they may also use the test helpers of testing/
-# named in TEST_DEPENDS (kelvora_testing, the helpers over GoogleTest alone, always).
+# named in TEST_DEPENDS (kelvora_testing, the helpers over GoogleTest alone, always), each
+# kelvora_testing_FOLDER only where the folder may use FOLDER.
 function(kelvora_module name)
   cmake_parse_arguments(MOD "" "" "LIBRARIES;TEST_DEPENDS" ${ARGN})
   if(NOT name IN_LIST KELVORA_LAYERED_FOLDERS)
@@ -87,6 +88,13 @@ function(kelvora_module name)
   endif()
   kelvora_include_tree(kelvora_${name} ${name} ${scope} ${name} ${uses})
   target_link_libraries(kelvora_${name} ${scope} ${dependencies} ${MOD_LIBRARIES})
+  foreach(helpers ${MOD_TEST_DEPENDS})
+    if(helpers MATCHES "^kelvora_testing_(.+)$" AND NOT CMAKE_MATCH_1 IN_LIST uses
+       AND NOT CMAKE_MATCH_1 STREQUAL name)
+      message(FATAL_ERROR "${name}/'s tests may not link ${helpers}: the layering rule does not "
+                          "let ${name} use ${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
   if(KELVORA_GTEST_TESTS AND tests)
     kelvora_unit_tests(${name}_tests "${tests}" "${name};${uses}"
                        "kelvora_${name};kelvora_testing;${MOD_TEST_DEPENDS}")
