@@ -16,7 +16,7 @@ struct TitleRun {
     std::string run(std::string_view keys) {
         script.type(keys);
         console.clearScreen();
-        return runTitleScreen(console);
+        return runTitleScreen(console).name;
     }
     std::string text(int row, int first, int last) const {
         return console.screen().rowText(row).substr(static_cast<std::size_t>(first - 1),

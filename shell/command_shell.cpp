@@ -14,7 +14,9 @@
 #include "console/console.h"
 #include "core/failure.h"
 #include "core/signal_policy.h"
+#include "files/channel_table.h"
 #include "shell/child_output.h"
+#include "shell/command_files.h"
 #include "shell/interpreter_path.h"
 
 namespace kelvora {
@@ -118,8 +120,20 @@ void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output) {
 
 }  // namespace
 
-CommandShell::CommandShell(Console& console, std::vector<std::string> environment)
-    : console_(console), environment_(std::move(environment)) {}
+CommandShell::CommandShell(Console& console, ChannelTable& channels,
+                           std::vector<std::string> environment)
+    : console_(console), channels_(channels), environment_(std::move(environment)) {}
+
+void CommandShell::copy(std::string_view from, std::string_view to, ToNul quiet) {
+    checkCommandFiles(from, to);
+    const std::string_view toNul = quiet == ToNul::spaced ? " > nul" : " >nul";
+    runCommand("copy " + std::string(from) + " " + std::string(to) + std::string(toNul));
+}
+
+void CommandShell::sort(std::string_view from, std::string_view to) {
+    checkCommandFiles(from, to);
+    runCommand("sort < " + std::string(from) + " >" + std::string(to));
+}
 
 void CommandShell::runCommand(std::string_view text) {
     if (text.size() > longestCommand)
@@ -134,8 +148,7 @@ void CommandShell::runCommand(std::string_view text) {
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    if (beforeCommand_)
-        beforeCommand_();
+    channels_.flushAll();
     // The terminal stays in the program's modes: the command reads nothing from it, and keys typed
     // meanwhile wait for the next answer.
     console_.flush();

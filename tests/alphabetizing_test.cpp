@@ -45,7 +45,7 @@ TEST(Alphabetizing, DefaultRunSortsTheListThroughEveryWorkFile) {
     EXPECT_EQ(readFile("dir.lst"), joined(sorted));
     EXPECT_EQ(readFile("dir-lst.old"), joined(records));
     EXPECT_EQ(run.program.entryCount(), 49);
-    EXPECT_EQ(run.program.listFile(), "dir.lst");
+    EXPECT_EQ(run.program.names().listFile, "dir.lst");
 }
 
 TEST(Alphabetizing, ScreenAfterTheRebuildShowsFrameEchoAndBackupSentence) {
@@ -153,7 +153,7 @@ TEST(Alphabetizing, UpperCaseNameSortsTheLowerCaseFile) {
     ProgramRun run;
     run.run("DIR\rn\r");
 
-    EXPECT_EQ(run.program.listFile(), "DIR.lst");
+    EXPECT_EQ(run.program.names().listFile, "DIR.lst");
     EXPECT_EQ(readFile("dir.lst"), joined(sortedRecords(records)));
     EXPECT_EQ(readFile("DIR-lst.old"), joined(records));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "DIR.lst"));

@@ -5,6 +5,7 @@
 
 #include "core/progress.h"
 #include "listing/listing_stage.h"
+#include "listing/listing_writer.h"
 #include "testing/list_fixtures.h"
 #include "testing/run_support.h"
 
@@ -27,10 +28,11 @@ struct ListingRun : ProgramRun {
     void runStage(std::string_view keys) {
         script.type(keys);
         Progress progress;
-        runListingStage(console, channels, shell, progress);
+        ListingWriter writer(console, channels, progress);
+        runListingStage(console, channels, shell, writer);
         channels.closeAll();
         linesWritten = progress.listingLinesWritten;
-        lastRecord = progress.listingRecord;
+        lastRecord = writer.lineRecord();
     }
     std::uint64_t linesWritten = 0;
     std::uint64_t lastRecord = 0;
