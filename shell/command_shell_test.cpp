@@ -217,7 +217,7 @@ TEST_F(CommandShellTest, TypedCommandsCheckEveryNameBeforeAnythingRuns) {
 }
 
 TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
-    const std::vector<std::string> environment = {"COMSPEC=" + interpreterPath()};
+    const std::vector<std::string> environment = {"COMSPEC=" + interpreterProgramPath()};
     writeFile("dir.lst", std::string(96 * 3, 'r'));
     writeFile("sortdir2", "\"b\",\"1\"\r\n\"A\",\"2\"\r\n\"a\",\"3\"\r\n");
     run(environment, "copy dir.lst dir-lst.old > nul");

@@ -18,7 +18,7 @@ namespace {
 std::string fakeSortInterpreter(const std::filesystem::path& dir, const std::string& sortPart) {
     const std::filesystem::path path = dir / "fake-sort";
     writeFile(path, "#!/bin/sh\ncase \"$2\" in sort*) " + sortPart + " ;; esac\nexec " +
-                        interpreterPath() + " \"$@\"\n");
+                        interpreterProgramPath() + " \"$@\"\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path.string();
 }
@@ -44,7 +44,8 @@ TEST_P(WrongSortResult, OfTheRightLengthLeavesTheListUntouched) {
         const std::vector<std::string> other = sortedRecords(mixedCaseRecords(60));
         std::string stale;
         for (std::size_t i = 0; i < 49; ++i)
-            stale += workLine(sortTextOf(other[i]), firstTextOf(other[i]), secondTextOf(other[i])) +
+            stale += expectedWorkLine(sortTextOf(other[i]), firstTextOf(other[i]),
+                                      secondTextOf(other[i])) +
                      "\r\n";
         writeFile("sortdir3", stale);
     }
