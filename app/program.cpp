@@ -23,11 +23,9 @@ Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> 
                  int diagnostics)
     : keys_(keyboard, progress_),
       console_(display, keys_),
-      shell_(console_, std::move(environment)),
+      shell_(console_, channels_, std::move(environment)),
       diagnostics_(diagnostics),
-      stageTimes_(std::getenv("KELVORA_STAGE_TIMES")) {
-    shell_.setBeforeCommand([this] { channels_.flushAll(); });
-}
+      stageTimes_(std::getenv("KELVORA_STAGE_TIMES")) {}
 
 void Program::run() {
     console_.clearScreen();
@@ -36,17 +34,19 @@ void Program::run() {
     RepetitionGuard guard;
     Continuation point = Continuation::TitleScreen;
     while (point != Continuation::End) {
-        progress_.listingRecord = 0;
+        // A writer of its own for every pass: where it stands is where this pass's listing stands.
+        ListingWriter writer(console_, channels_, progress_);
         try {
-            runFrom(point);
+            runFrom(point, writer);
             channels_.closeAll();
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
             if (diagnostics_ >= 0)
                 writeAllOrGiveUp(diagnostics_, diagnosticLine(failure));
-            point =
-                guard.shouldEnd(point, next, failure.code(), progress_) ? Continuation::End : next;
+            point = guard.shouldEnd(point, next, failure.code(), progress_, writer.lineRecord())
+                        ? Continuation::End
+                        : next;
         } catch (const BreakKeys&) {
             endOnBreak();
             point = Continuation::End;
@@ -61,17 +61,17 @@ void Program::endOnBreak() {
     waitAfterBreak(console_);
 }
 
-void Program::runFrom(Continuation point) {
+void Program::runFrom(Continuation point, ListingWriter& writer) {
     switch (point) {
         case Continuation::TitleScreen:
             runTitleAndStages();
             [[fallthrough]];
         case Continuation::ListingStage:
-            runListingStage(console_, channels_, shell_, progress_);
+            runListingStage(console_, channels_, shell_, writer);
             stageTimes_.mark("listing");
             break;
         case Continuation::ListingWriter:
-            runListingWriter(console_, channels_, progress_);
+            writer.write();
             break;
         case Continuation::End:
             break;
@@ -79,19 +79,18 @@ void Program::runFrom(Continuation point) {
 }
 
 void Program::runTitleAndStages() {
-    listName_ = runTitleScreen(console_);
-    listFile_ = listName_ + ".lst";
+    names_ = runTitleScreen(console_);
     stageTimes_.start();
-    runBackupAndExport(console_, channels_, shell_, listName_, listFile_);
+    runBackupAndExport(console_, channels_, shell_, names_);
     stageTimes_.mark("export");
     const EntryTally copied = runFilter(console_, channels_);
     stageTimes_.mark("filter");
-    runSortStage(console_, channels_, shell_, listFile_);
+    runSortStage(console_, channels_, shell_, names_);
     stageTimes_.mark("sort");
     const EntryTally sorted = runReorder(console_, channels_);
     entryCount_ = sorted.count();
     stageTimes_.mark("reorder");
-    runRebuild(console_, channels_, listName_, listFile_, sorted, copied);
+    runRebuild(console_, channels_, names_, sorted, copied);
     stageTimes_.mark("rebuild");
 }
 

@@ -33,7 +33,7 @@ TEST_P(OversizedList, IsRefusedBeforeAByteIsCopied) {
     writeFile("dir.lst", "");
     std::filesystem::resize_file("dir.lst", static_cast<std::uintmax_t>(c.size));
 
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()});
+    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()});
     run.type("\r");
     run.endInput();
     EXPECT_EQ(run.wait(), 0);

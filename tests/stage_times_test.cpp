@@ -20,7 +20,7 @@ TEST(StageTimes, EachStageAppendsItsNameAndSeconds) {
     writeFile("dir.lst", joined(mixedCaseRecords(30)));
     writeFile("times", "earlier 1.0\n");
 
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath(),
+    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath(),
                                     "KELVORA_STAGE_TIMES=" + (dir.path() / "times").string()});
     run.type("\ry\r");
     run.endInput();

@@ -25,7 +25,7 @@ TEST(WriteBack, EveryFsyncedFileHadItsWriteBackStartedAndTheBackupWasCopiedByThe
     // Enough records for several blocks of the new list.
     const std::string list = joined(mixedCaseRecords(9000));
     writeFile("dir.lst", list);
-    const std::string command = "printf '\\rn\\r' | COMSPEC=" + interpreterPath() +
+    const std::string command = "printf '\\rn\\r' | COMSPEC=" + interpreterProgramPath() +
                                 " ASAN_OPTIONS=detect_leaks=0 strace -f -y -o trace -e "
                                 "trace=copy_file_range,sync_file_range,fsync " +
                                 programPath() + " > /dev/null 2> errors";
