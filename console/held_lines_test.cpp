@@ -55,8 +55,8 @@ void print(Console& console, const EchoLine& line) {
     printText(console, line.right, Separator::LineEnd);
 }
 
-/// Lines of letters, now and then with a byte that acts (a beep, a tab, a clear, a cursor move)
-/// or too long for a row.
+/// Lines of letters, now and then with a zero byte, with a byte that acts (a beep, a tab, a clear,
+/// a cursor move) or too long for a row.
 std::vector<EchoLine> randomLines(std::mt19937& random, int count) {
     const char acting[] = {7, 9, 11, 12, 28, 29, 30, 31, 13};
     std::vector<EchoLine> lines;
@@ -67,6 +67,9 @@ std::vector<EchoLine> randomLines(std::mt19937& random, int count) {
                 byte = static_cast<char>(random() % 2 ? 'a' + random() % 26 : 128 + random() % 128);
             if (!bytes.empty() && random() % 40 == 0)
                 bytes[random() % bytes.size()] = acting[random() % sizeof acting];
+            // Zero bytes lie below 32 too, and show as blanks.
+            if (!bytes.empty() && random() % 10 == 0)
+                bytes[random() % bytes.size()] = '\0';
             return bytes;
         };
         lines.push_back({text(), random() % 2 ? Separator::NextZone : Separator::Nothing, text()});
