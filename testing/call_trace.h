@@ -49,7 +49,7 @@ struct TracedCall {
     unsigned long inode = 0;
     std::string path;
     std::string second;
-    /// "0", or the errno name of the failure, or the signal the call sent.
+    /// "0", or the errno name of the failure, or the name of the signal the call sent.
     std::string result;
 
     bool succeeded() const { return result == "0"; }

@@ -12,7 +12,8 @@
 // d for a folder, - when unknown; INODE is that of the file synced, created or placed (the
 // destination after a rename or link). Paths are absolute: descriptors are named through
 // /proc/self/fd (a file without a name reads "FOLDER/#INODE (deleted)"). RESULT is 0 or the
-// errno name of a failure, or the signal sent.
+// errno name of a failure; a call that sends a signal (below) is traced once with the signal's
+// name before it is sent, and once more if it is made.
 //
 // A rule applies in a program whose name is PROGRAM (or any, for *), to a call of CALL whose
 // path or second path contains PATH (* for any), at its NTH such call in the process (* for
@@ -222,29 +223,6 @@ Status statusAt(const char* path) {
     return {S_ISDIR(status.st_mode) ? 'd' : 'f', static_cast<unsigned long>(status.st_ino)};
 }
 
-/// What the rules say about this call: an errno to fail with, or 0 to make it.
-int decide(const char* call, const char* path, const char* second) {
-    for (int i = 0; i < ruleCount; ++i) {
-        Rule& rule = rules[i];
-        if (std::strcmp(rule.call, call) != 0 ||
-            (std::strcmp(rule.program, "*") != 0 && std::strcmp(rule.program, programName) != 0))
-            continue;
-        const bool anyPath = std::strcmp(rule.path, "*") == 0;
-        if (!anyPath && std::strstr(path, rule.path) == nullptr &&
-            (second == nullptr || std::strstr(second, rule.path) == nullptr))
-            continue;
-        const long seen = __atomic_add_fetch(&rule.seen, 1, __ATOMIC_RELAXED);
-        if (rule.nth != 0 && seen != rule.nth)
-            continue;
-        if (rule.signal != 0) {
-            syscall(SYS_kill, syscall(SYS_getpid), rule.signal);
-            return -rule.signal;
-        }
-        return rule.error;
-    }
-    return 0;
-}
-
 void trace(const char* call, Status status, const char* path, const char* second,
            const char* result) {
     if (tracePath == nullptr)
@@ -262,15 +240,38 @@ void trace(const char* call, Status status, const char* path, const char* second
     syscall(SYS_close, fd);
 }
 
+/// What the rules say about this call: an errno to fail with, or 0 to make it. A signal is
+/// traced and sent here, and the call is then made if the process still runs.
+int decide(const char* call, const char* path, const char* second) {
+    for (int i = 0; i < ruleCount; ++i) {
+        Rule& rule = rules[i];
+        if (std::strcmp(rule.call, call) != 0 ||
+            (std::strcmp(rule.program, "*") != 0 && std::strcmp(rule.program, programName) != 0))
+            continue;
+        const bool anyPath = std::strcmp(rule.path, "*") == 0;
+        if (!anyPath && std::strstr(path, rule.path) == nullptr &&
+            (second == nullptr || std::strstr(second, rule.path) == nullptr))
+            continue;
+        const long seen = __atomic_add_fetch(&rule.seen, 1, __ATOMIC_RELAXED);
+        if (rule.nth != 0 && seen != rule.nth)
+            continue;
+        if (rule.signal != 0) {
+            trace(call, {}, path, second, signalName(rule.signal));
+            syscall(SYS_kill, syscall(SYS_getpid), rule.signal);
+            return 0;
+        }
+        return rule.error;
+    }
+    return 0;
+}
+
 /// A call refused with `error`, in the C library's form.
 long refused(int error) {
     errno = error;
     return -1;
 }
 
-const char* resultName(long result, int decision) {
-    if (decision < 0)
-        return signalName(-decision);
+const char* resultName(long result) {
     if (result >= 0)
         return "0";
     const char* name = strerrorname_np(errno);
@@ -284,7 +285,7 @@ long tracedCall(const char* call, const char* path, const char* second, Make mak
     const int decision = decide(call, path, second);
     const long result = decision > 0 ? refused(decision) : make();
     const int error = errno;
-    trace(call, result < 0 ? Status{} : after(result), path, second, resultName(result, decision));
+    trace(call, result < 0 ? Status{} : after(result), path, second, resultName(result));
     errno = error;
     return result;
 }
