@@ -107,6 +107,32 @@ INSTANTIATE_TEST_SUITE_P(NamelessOrNamed, SpillFiles,
                                     (std::get<1>(info.param) ? "Killed" : "Finished");
                          });
 
+// Spill files go to TMPDIR, and to /tmp where it is unset or empty.
+TEST_F(SpillFiles, GoToTmpdirOrElseTmp) {
+    writeFile("in", unsortedLines(40000));
+    fs::create_directory("spill");
+    const std::string spill = fs::canonical(dir() / "spill").string();
+    const struct {
+        const char* name;
+        const char* tmpdir;
+        std::string folder;
+    } cases[] = {{"unset", nullptr, "/tmp"}, {"empty", "", "/tmp"}, {"set", spill.c_str(), spill}};
+    for (const auto& c : cases) {
+        const fs::path trace = dir() / "trace";
+        const ProcessResult result =
+            runInterpreter(dir(), "sort /M:65536 < in > out", "/dev/null", [&] {
+                if (c.tmpdir == nullptr)
+                    ::unsetenv("TMPDIR");
+                else
+                    ::setenv("TMPDIR", c.tmpdir, 1);
+                useCallFaults(trace);
+            });
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_TRUE(traced(tracedCalls(trace), "tmpfile", "0", c.folder)) << "TMPDIR " << c.name;
+        fs::remove(trace);
+    }
+}
+
 }  // namespace
 
 }  // namespace kelvora
