@@ -1,0 +1,103 @@
+// Exit statuses: the program ends with 0 however a run ends; the interpreter with 0 when its
+// command did its work, 1 when it did not and 2 for arguments that are not /C and a command line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/built_programs.h"
+#include "testing/file_bytes.h"
+#include "testing/program_process.h"
+#include "testing/scratch_directory.h"
+
+extern char** environ;
+
+namespace kelvora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ExitStatus, OfTheProgramIsZeroHoweverTheRunEnds) {
+    const struct {
+        const char* name;
+        const char* keys;
+    } cases[] = {
+        {"normal end", "\rn\r"},
+        {"Ctrl+C", "\r\x03x"},
+        {"error shown on row 23, then the input runs out", "nosuch\r"},
+        {"bad file name, then the listing declined", "a<b\rn\r"},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory dir;
+        fs::copy_file(exampleListPath(), "dir.lst");
+        ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()});
+        run.type(c.keys);
+        run.endInput();
+        EXPECT_EQ(run.wait(), 0) << c.name << "\n" << run.output();
+    }
+}
+
+/// The interpreter's exit status for `arguments` (after its own name), run in the current
+/// folder with its output thrown away, and whether it wrote to standard error.
+struct InterpreterEnd {
+    int status = -1;
+    bool complained = false;
+};
+InterpreterEnd interpreterEnd(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {interpreterPath()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "complaint", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    InterpreterEnd end;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            end.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    end.complained = !readFile("complaint").empty();
+    fs::remove("complaint");
+    return end;
+}
+
+TEST(ExitStatus, OfTheInterpreterTellsWorkDoneFromNotDoneFromMisuse) {
+    ScratchDirectory dir;
+    writeFile("a", "alpha\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        bool complained;
+    } cases[] = {
+        {{"/C", "copy a b"}, 0, false},      {{"/c", "copy", "a", "c"}, 0, false},
+        {{"/C", "copy nosuch b"}, 1, false}, {{"/C", "erase a"}, 1, false},
+        {{"/C", "sort < nosuch"}, 1, false}, {{"copy", "a", "b"}, 2, true},
+        {{"/K", "copy a b"}, 2, true},       {{}, 2, true},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += "[" + argument + "]";
+        const InterpreterEnd end = interpreterEnd(c.arguments);
+        EXPECT_EQ(end.status, c.status) << shown;
+        EXPECT_EQ(end.complained, c.complained) << shown;
+    }
+    EXPECT_EQ(readFile("b"), "alpha\n");
+    EXPECT_EQ(readFile("c"), "alpha\n");
+}
+
+}  // namespace
+
+}  // namespace kelvora
