@@ -7,19 +7,22 @@
 //   KELVORA_CALL_FAULTS=RULES rules separated by ';', each PROGRAM:CALL:PATH:NTH:ACTION
 //
 // CALL is one of tmpfile (an open with O_TMPFILE; PATH is its folder), create (an open with
-// O_CREAT), fsync (fsync and fdatasync), rename, link, unlink, fchmod, fchown and write (write,
-// pwrite, copy_file_range and sendfile, by the written file; never traced). KIND is f for a file,
+// O_CREAT), open (any other open; never traced), fsync (fsync and fdatasync), rename, link,
+// unlink, fchmod, fchown and write (write, pwrite, copy_file_range and sendfile, by the written
+// file; never traced). KIND is f for a file,
 // d for a folder, - when unknown; INODE is that of the file synced, created or placed (the
 // destination after a rename or link). Paths are absolute: descriptors are named through
 // /proc/self/fd (a file without a name reads "FOLDER/#INODE (deleted)"). RESULT is 0 or the
-// errno name of a failure; a call that sends a signal (below) is traced once with the signal's
-// name before it is sent, and once more if it is made.
+// errno name of a failure; a call that sends a signal or puts a FIFO in place (below) is traced
+// once with the action's name before it, and once more when it is made.
 //
 // A rule applies in a program whose name is PROGRAM (or any, for *), to a call of CALL whose
 // path or second path contains PATH (* for any), at its NTH such call in the process (* for
 // every one). ACTION is an errno name (EIO, EOPNOTSUPP, EPERM, ENOSPC, ...):
 // the call then fails with it and does nothing; or a signal name (SIGKILL, SIGTERM, SIGINT,
-// SIGHUP): the process sends it to itself first, and the call goes on if it still runs.
+// SIGHUP): the process sends it to itself first, and the call goes on if it still runs; or
+// FIFO: the file at PATH is replaced by a FIFO just before the call is made, as another process
+// could do between the program's look at a file and its open.
 //
 // Every call is made directly to the kernel, so the library needs no other library behind it
 // and is compatible with a program built with AddressSanitizer (which then wants
@@ -52,6 +55,7 @@ struct Rule {
     long nth;  // 0 for every call
     int error;
     int signal;
+    bool fifo;
     long seen;
 };
 
@@ -65,6 +69,8 @@ constexpr Named signals[] = {
 
 Rule rules[maxRules];
 int ruleCount = 0;
+/// Whether a rule is about plain opens, which are otherwise passed on untouched.
+bool openRules = false;
 char programName[64];
 const char* tracePath = nullptr;
 
@@ -125,9 +131,12 @@ void readRule(const char* text) {
     rule.nth = std::strcmp(nth, "*") == 0 ? 0 : std::atol(nth);
     rule.error = errorNumber(action);
     rule.signal = signalNumber(action);
+    rule.fifo = std::strcmp(action, "FIFO") == 0;
     rule.seen = 0;
-    if (rule.call[0] != '\0' && (rule.error != 0 || rule.signal != 0))
+    if (rule.call[0] != '\0' && (rule.error != 0 || rule.signal != 0 || rule.fifo)) {
+        openRules = openRules || std::strcmp(rule.call, "open") == 0;
         ++ruleCount;
+    }
 }
 
 /// Reads the environment when the library is loaded, before the program's own code runs.
@@ -255,6 +264,12 @@ int decide(const char* call, const char* path, const char* second) {
         const long seen = __atomic_add_fetch(&rule.seen, 1, __ATOMIC_RELAXED);
         if (rule.nth != 0 && seen != rule.nth)
             continue;
+        if (rule.fifo) {
+            trace(call, {}, path, second, "FIFO");
+            syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+            syscall(SYS_mknodat, AT_FDCWD, path, S_IFIFO | 0644, 0);
+            return 0;
+        }
         if (rule.signal != 0) {
             trace(call, {}, path, second, signalName(rule.signal));
             syscall(SYS_kill, syscall(SYS_getpid), rule.signal);
@@ -292,10 +307,15 @@ long tracedCall(const char* call, const char* path, const char* second, Make mak
 
 long openAt(int dirfd, const char* path, int flags, mode_t mode) {
     const bool nameless = (flags & O_TMPFILE) == O_TMPFILE;
-    if (!nameless && (flags & O_CREAT) == 0)
+    const bool creates = (flags & O_CREAT) != 0;
+    if (!nameless && !creates && !openRules)
         return syscall(SYS_openat, dirfd, path, flags, mode);
     char full[pathSize];
     absolutePath(dirfd, path, full);
+    if (!nameless && !creates) {
+        const int decision = decide("open", full, nullptr);
+        return decision > 0 ? refused(decision) : syscall(SYS_openat, dirfd, path, flags, mode);
+    }
     return tracedCall(
         nameless ? "tmpfile" : "create", full, nullptr,
         [&] { return syscall(SYS_openat, dirfd, path, flags, mode); },
