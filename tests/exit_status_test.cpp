@@ -1,9 +1,13 @@
-// Exit statuses: the program ends with 0 however a run ends; the interpreter with 0 when its
-// command did its work, 1 when it did not and 2 for arguments that are not /C and a command line.
+// Exit statuses: the program ends with 0 however a run ends, also when a file-size limit stops
+// one of its writes; the interpreter with 0 when its command did its work, 1 when it did not and
+// 2 for arguments that are not /C and a command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +15,7 @@
 
 #include "testing/built_programs.h"
 #include "testing/file_bytes.h"
+#include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
 
@@ -40,6 +45,26 @@ TEST(ExitStatus, OfTheProgramIsZeroHoweverTheRunEnds) {
         run.endInput();
         EXPECT_EQ(run.wait(), 0) << c.name << "\n" << run.output();
     }
+}
+
+// A file-size limit makes the program's own write fail, as a full disk, instead of ending it.
+TEST(ExitStatus, OfTheProgramIsZeroWhenAFileSizeLimitStopsAWrite) {
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(40);
+    writeFile("dir.lst", joined(records));
+    // Room for the list and its backup, not for the export's 106-byte lines.
+    constexpr rlim_t limit = 4000;
+    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()}, [] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit size{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    run.type("\rn\r");
+    run.endInput();
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_NE(run.error().find("error 61: Disk full"), std::string::npos) << run.error();
+    EXPECT_EQ(readFile("dir.lst"), joined(records));
+    EXPECT_EQ(readFile("dir-lst.old"), joined(records));
 }
 
 /// The interpreter's exit status for `arguments` (after its own name), run in the current

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct SwappedFile {
     const char* file;
     /// A work file the run would write after it.
     const char* later;
+    friend void PrintTo(const SwappedFile& file, std::ostream* out) { *out << file.name; }
 };
 
 class FifoAtOpen : public ::testing::TestWithParam<SwappedFile> {};

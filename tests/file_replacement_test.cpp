@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ namespace fs = std::filesystem;
 /// Where the run's new files come from: nameless files, or named ones because the file system
 /// refuses nameless files.
 enum class NewFiles { Nameless, Named };
+
+const char* nameOf(NewFiles files) {
+    return files == NewFiles::Nameless ? "Nameless" : "Named";
+}
+void PrintTo(NewFiles files, std::ostream* out) {
+    *out << nameOf(files);
+}
 
 std::string refusal(NewFiles files) {
     return files == NewFiles::Named ? "*:tmpfile:*:*:EOPNOTSUPP" : "";
@@ -123,9 +131,7 @@ TEST_P(Replacement, NewFilesAreSyncedPutInPlaceWholeAndTheirFolderSynced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Replacement, ::testing::Values(NewFiles::Nameless, NewFiles::Named),
-                         [](const auto& info) {
-                             return info.param == NewFiles::Nameless ? "Nameless" : "Named";
-                         });
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 /// A step of a replacement made to fail, and what the run then leaves.
 struct FailedStep {
@@ -134,6 +140,7 @@ struct FailedStep {
     std::string faults;
     /// The backup afterwards: the list's bytes, or the stale backup still.
     bool backupMade;
+    friend void PrintTo(const FailedStep& step, std::ostream* out) { *out << step.name; }
 };
 
 class FailedReplacement : public ::testing::TestWithParam<std::tuple<FailedStep, NewFiles>> {};
@@ -178,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailedReplacement,
                                             ::testing::Values(NewFiles::Nameless, NewFiles::Named)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == NewFiles::Nameless ? "Nameless"
-                                                                                   : "Named");
+                                    nameOf(std::get<1>(info.param));
                          });
 
 }  // namespace
