@@ -4,6 +4,7 @@
 // the destination as it was and no new file behind. The calls are seen through the preloaded
 // tracer, both where nameless files work and where they are refused.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <ostream>
@@ -187,6 +188,44 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailedReplacement,
                              return std::string(std::get<0>(info.param).name) +
                                     nameOf(std::get<1>(info.param));
                          });
+
+// Killed at the last step before its new file takes the destination's place, a replacement
+// leaves the destination as it was and, with nameless files, nothing else.
+TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
+    const struct {
+        const char* name;
+        const char* program;
+        /// The run's exit status: the program's own death, or 0 when only the interpreter died.
+        int status;
+        bool backupMade;
+    } cases[] = {
+        {"list", "kelvora", 128 + SIGKILL, true},
+        {"backup", "kelvora-command", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory dir;
+        const fs::path folder = fs::canonical(dir.path());
+        const std::string original = joined(mixedCaseRecords(300));
+        const std::string staleBackup = joined(mixedCaseRecords(7));
+        writeFile("dir.lst", original);
+        writeFile("dir-lst.old", staleBackup);
+        const fs::path trace = folder / "trace";
+
+        EXPECT_EQ(
+            tracedRun(trace, std::string(c.program) + ":fsync:" + folder.string() + "/:1:SIGKILL"),
+            c.status);
+
+        bool killed = false;
+        for (const TracedCall& call : tracedCalls(trace))
+            killed = killed || (call.result == "SIGKILL" && call.program == c.program);
+        EXPECT_TRUE(killed) << "the kill was never sent";
+        EXPECT_TRUE(readFile("dir.lst") == original) << "the list changed";
+        EXPECT_TRUE(readFile("dir-lst.old") == (c.backupMade ? original : staleBackup))
+            << (c.backupMade ? "no backup" : "the backup changed");
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
 
 }  // namespace
 
