@@ -39,7 +39,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 namespace kelvora {
 
@@ -101,9 +100,10 @@ int errorNumber(const char* name) {
 /// Makes `out` (of `size` bytes) hold `first` followed by `second`, cut to fit.
 void joinInto(char* out, std::size_t size, const char* first, const char* second = "") {
     std::size_t length = 0;
-    for (const char* part : {first, second})
-        for (; *part != '\0' && length + 1 < size; ++part)
-            out[length++] = *part;
+    for (; *first != '\0' && length + 1 < size; ++first)
+        out[length++] = *first;
+    for (; *second != '\0' && length + 1 < size; ++second)
+        out[length++] = *second;
     out[length] = '\0';
 }
 
@@ -142,7 +142,7 @@ void readRule(const char* text) {
 /// Reads the environment when the library is loaded, before the program's own code runs.
 __attribute__((constructor)) void configure() {
     char exe[pathSize];
-    const long length = syscall(SYS_readlink, "/proc/self/exe", exe, sizeof exe - 1);
+    const long length = syscall(SYS_readlinkat, AT_FDCWD, "/proc/self/exe", exe, sizeof exe - 1);
     exe[length > 0 ? length : 0] = '\0';
     const char* base = std::strrchr(exe, '/');
     joinInto(programName, sizeof programName, base ? base + 1 : exe);
@@ -197,7 +197,7 @@ void absolutePath(int dirfd, const char* path, char* out) {
         } else {
             char link[64];
             std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
-            const long length = syscall(SYS_readlink, link, base, sizeof base - 1);
+            const long length = syscall(SYS_readlinkat, AT_FDCWD, link, base, sizeof base - 1);
             base[length > 0 ? length : 0] = '\0';
         }
     }
@@ -209,7 +209,7 @@ void absolutePath(int dirfd, const char* path, char* out) {
 void descriptorPath(int fd, char* out) {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const long length = syscall(SYS_readlink, link, out, pathSize - 1);
+    const long length = syscall(SYS_readlinkat, AT_FDCWD, link, out, pathSize - 1);
     out[length > 0 ? length : 0] = '\0';
 }
 
@@ -394,6 +394,23 @@ int openat64(int dirfd, const char* path, int flags, ...) {
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
     return static_cast<int>(openAt(dirfd, path, flags, mode));
+}
+
+// The forms a fortified build calls when it cannot see the flags.
+int __open_2(const char* path, int flags) {
+    return static_cast<int>(openAt(AT_FDCWD, path, flags, 0));
+}
+
+int __open64_2(const char* path, int flags) {
+    return static_cast<int>(openAt(AT_FDCWD, path, flags, 0));
+}
+
+int __openat_2(int dirfd, const char* path, int flags) {
+    return static_cast<int>(openAt(dirfd, path, flags, 0));
+}
+
+int __openat64_2(int dirfd, const char* path, int flags) {
+    return static_cast<int>(openAt(dirfd, path, flags, 0));
 }
 
 int creat(const char* path, mode_t mode) {
