@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "files/disk_path.h"
 #include "core/file_handle.h"
+#include "files/disk_path.h"
 #include "files/file_name.h"
 #include "files/os_error.h"
 #include "files/regular_file.h"
@@ -52,11 +52,6 @@ bool sameBytes(int first, int second, off_t size) {
 }
 
 }  // namespace
-
-void refuseIrregularBeforeCopy(std::string_view listFile, std::string_view backupName) {
-    requireRegularForCommand(listFile);
-    requireRegularForCommand(backupName);
-}
 
 void verifyBackup(std::string_view listFile, std::string_view backupName) {
     const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "testing/list_fixtures.h"
@@ -19,7 +20,7 @@ std::string fakeInterpreter(const std::filesystem::path& dir, const std::string&
                             const std::string& part) {
     const std::filesystem::path path = dir / "fake-interpreter";
     writeFile(path, "#!/bin/sh\ncase \"$2\" in " + command + ") " + part + " ;; esac\nexec " +
-                        interpreterPath() + " \"$@\"\n");
+                        interpreterProgramPath() + " \"$@\"\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path.string();
 }
@@ -31,6 +32,10 @@ struct WrongSort {
     bool staleResult;
 };
 
+void PrintTo(const WrongSort& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class WrongSortResult : public ::testing::TestWithParam<WrongSort> {};
 
 TEST_P(WrongSortResult, OfTheRightLengthLeavesTheListUntouched) {
@@ -41,7 +46,8 @@ TEST_P(WrongSortResult, OfTheRightLengthLeavesTheListUntouched) {
         const std::vector<std::string> other = sortedRecords(mixedCaseRecords(60));
         std::string stale;
         for (std::size_t i = 0; i < 49; ++i)
-            stale += workLine(sortTextOf(other[i]), firstTextOf(other[i]), secondTextOf(other[i])) +
+            stale += expectedWorkLine(sortTextOf(other[i]), firstTextOf(other[i]),
+                                      secondTextOf(other[i])) +
                      "\r\n";
         writeFile("sortdir3", stale);
     }

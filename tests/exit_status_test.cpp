@@ -3,23 +3,20 @@
 // 2 for arguments that are not /C and a command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "testing/built_programs.h"
+#include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
-
-extern char** environ;
 
 namespace kelvora {
 
@@ -40,7 +37,8 @@ TEST(ExitStatus, OfTheProgramIsZeroHoweverTheRunEnds) {
     for (const auto& c : cases) {
         ScratchDirectory dir;
         fs::copy_file(exampleListPath(), "dir.lst");
-        ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()});
+        ProgramProcess run(dir.path(),
+                           {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()});
         run.type(c.keys);
         run.endInput();
         EXPECT_EQ(run.wait(), 0) << c.name << "\n" << run.output();
@@ -54,11 +52,12 @@ TEST(ExitStatus, OfTheProgramIsZeroWhenAFileSizeLimitStopsAWrite) {
     writeFile("dir.lst", joined(records));
     // Room for the list and its backup, not for the export's 106-byte lines.
     constexpr rlim_t limit = 4000;
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()}, [] {
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit size{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &size);
-    });
+    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()},
+                       [] {
+                           std::signal(SIGXFSZ, SIG_DFL);
+                           const rlimit size{limit, limit};
+                           ::setrlimit(RLIMIT_FSIZE, &size);
+                       });
     run.type("\rn\r");
     run.endInput();
     EXPECT_EQ(run.wait(), 0);
@@ -74,28 +73,24 @@ struct InterpreterEnd {
     bool complained = false;
 };
 InterpreterEnd interpreterEnd(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {interpreterPath()};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "complaint", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    InterpreterEnd end;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            end.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    end.complained = !readFile("complaint").empty();
+    const ChildEnd end = runInChild([&](int) {
+        std::vector<std::string> words = {interpreterProgramPath()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const int nowhere = ::open("/dev/null", O_RDWR);
+        const int complaint = ::open("complaint", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(nowhere, 0);
+        ::dup2(nowhere, 1);
+        ::dup2(complaint, 2);
+        ::execv(argv[0], argv.data());
+        return 127;
+    });
+    const InterpreterEnd result{end.status, !readFile("complaint").empty()};
     fs::remove("complaint");
-    return end;
+    return result;
 }
 
 TEST(ExitStatus, OfTheInterpreterTellsWorkDoneFromNotDoneFromMisuse) {

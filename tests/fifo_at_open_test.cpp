@@ -44,7 +44,7 @@ TEST_P(FifoAtOpen, IsRefusedAndTheRunEnds) {
         fs::temp_directory_path() / ("kv-fifo-trace-" + std::to_string(getpid()));
     const std::string rule = std::string(swapped.program) + ":" + swapped.call + ":" +
                              (folder / swapped.file).string() + ":1:FIFO";
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()};
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()};
     for (const std::string& entry : callFaultEnvironment(trace, rule))
         environment.push_back(entry);
 

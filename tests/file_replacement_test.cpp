@@ -46,7 +46,7 @@ std::string joinedRules(const std::string& first, const std::string& second) {
 /// A whole headless run in the current folder that sorts the list and declines the listing,
 /// with the calls traced to `trace` and `faults` applied; its exit status.
 int tracedRun(const fs::path& trace, const std::string& faults) {
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()};
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()};
     for (const std::string& entry : callFaultEnvironment(trace, faults))
         environment.push_back(entry);
     ProgramProcess run(fs::current_path(), environment);
