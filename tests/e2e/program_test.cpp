@@ -399,6 +399,20 @@ INSTANTIATE_TEST_SUITE_P(Terminals, WithoutColour, testing::Bool(),
                              return info.param ? "TwoColourDescription" : "NoColorVariable";
                          });
 
+// NO_COLOR counts only when it holds something: set empty, the colours stay.
+TEST_F(ProgramTest, EmptyNoColorKeepsTheColours) {
+    addList("dir.lst");
+    auto session = start({program}, 25, 80, "C.UTF-8", {"NO_COLOR="});
+    waitForNamePrompt(*session);
+    session->settle(std::chrono::milliseconds(100));
+    EXPECT_NE(colourCodes(session->transcript()), std::vector<std::string>{});
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+}
+
 // TERM unset, empty or "dumb" cannot show the screen: one line on standard error says so and how
 // to run without a terminal, and the program ends with status 1 before it draws or touches a file.
 struct UnusableTerm {
