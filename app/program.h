@@ -36,6 +36,8 @@ class Program {
     const Progress& progress() const { return progress_; }
     /// The break keys ended the run.
     bool endedByBreak() const { return endedByBreak_; }
+    /// The diagnosticLine() of every failure the trap showed, in order.
+    const std::vector<std::string>& diagnostics() const { return diagnosticLines_; }
 
     const std::string& listName() const { return listName_; }
     const std::string& listFile() const { return listFile_; }
@@ -57,6 +59,7 @@ class Program {
     long long entryCount_ = 0;
     bool endedByBreak_ = false;
     int diagnostics_;
+    std::vector<std::string> diagnosticLines_;
 };
 
 }  // namespace kelvora

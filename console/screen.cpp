@@ -77,6 +77,7 @@ void Screen::clearScreen() {
     blankRows(1, rows);
     row_ = 1;
     column_ = 1;
+    ++lineEnds_;
     ++version_;
 }
 

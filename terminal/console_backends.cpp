@@ -8,8 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#include "console/absent_keyboard.h"
 #include "console/byte_keyboard.h"
 #include "console/headless_display.h"
+#include "console/silent_display.h"
 #include "terminal/signal_handlers.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_display.h"
@@ -84,6 +86,21 @@ ConsoleBackends openConsoleBackends() {
     } else {
         backends.display = std::make_unique<HeadlessDisplay>(STDOUT_FILENO, utf8);
         backends.keyboard = std::make_unique<ByteKeyboard>(STDIN_FILENO);
+    }
+    return backends;
+}
+
+ConsoleBackends openDisplayOnly() {
+    ignoreBrokenPipe();
+    ConsoleBackends backends;
+    backends.keyboard = std::make_unique<AbsentKeyboard>();
+    if (isatty(STDOUT_FILENO) && !termFault()) {
+        const TerminalDescription description = readTerminalDescription(STDOUT_FILENO);
+        // The terminal's modes are those of standard output: standard input may be anything.
+        backends.display = std::make_unique<TerminalDisplay>(
+            STDOUT_FILENO, STDOUT_FILENO, localeUsesUtf8(), showsColour(description));
+    } else {
+        backends.display = std::make_unique<SilentDisplay>();
     }
     return backends;
 }

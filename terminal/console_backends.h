@@ -21,6 +21,10 @@ struct ConsoleBackends {
 /// either way. The terminal keyboard lets the display draw before each key wait.
 ConsoleBackends openConsoleBackends();
 
+/// For a run that reads no key: the terminal display when standard output is a terminal that TERM
+/// names, otherwise a display that shows nothing; a keyboard without keys. SIGPIPE is ignored.
+ConsoleBackends openDisplayOnly();
+
 /// When standard input and output are a terminal that TERM does not describe well enough to show
 /// the screen (unset, empty or "dumb"): the line that says what the program needs and how to run
 /// it without a terminal. Nothing otherwise; the program checks this before it touches anything.
