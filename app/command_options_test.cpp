@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         // Options and the folder in any order, abbreviations, a separate argument, "--".
         OptionCase{{"here", "--listi", "--li", "x"},
-                   Action::Run,
+                   Action::Refuse,
                    {},
                    {},
                    {},
