@@ -220,9 +220,9 @@ void ChannelTable::readFields(int channel, std::span<char> field1, std::span<cha
             refuseMode(found, "for reading lines");
     }
     auto& input = static_cast<TextInputChannel&>(found);
-    readValue(input, field1);
-    readValue(input, field2);
-    readValue(input, field3);
+    readValue(input, field1, found.givenName());
+    readValue(input, field2, found.givenName());
+    readValue(input, field3, found.givenName());
 }
 
 PrintDestination& ChannelTable::textOutput(int channel) {

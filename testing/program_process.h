@@ -25,10 +25,12 @@ inline const char* programBinary() {
 /// its standard output and error kept in files (neither is a terminal).
 class ProgramProcess {
   public:
-    /// Starts the program in `folder` with `environment` ("NAME=value" entries) as its whole
-    /// environment; `inChild` runs in the child just before the program starts.
+    /// Starts the program in `folder` with `arguments` after its name and `environment`
+    /// ("NAME=value" entries) as its whole environment; `inChild` runs in the child just before
+    /// the program starts.
     ProgramProcess(const std::filesystem::path& folder, const std::vector<std::string>& environment,
-                   const std::function<void()>& inChild = {}) {
+                   const std::function<void()>& inChild = {},
+                   const std::vector<std::string>& arguments = {}) {
         int input[2];
         if (::pipe(input) != 0)
             return;
@@ -49,8 +51,12 @@ class ProgramProcess {
             for (std::string& entry : entries)
                 envp.push_back(entry.data());
             envp.push_back(nullptr);
-            char* argv[] = {const_cast<char*>(programBinary()), nullptr};
-            ::execve(programBinary(), argv, envp.data());
+            std::vector<std::string> words = arguments;
+            std::vector<char*> argv{const_cast<char*>(programBinary())};
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            ::execve(programBinary(), argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(input[0]);
