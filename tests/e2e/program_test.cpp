@@ -518,6 +518,31 @@ std::string signalName(const testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::ValuesIn(endingSignals()), signalName);
 
+// A run that fails shows on the screen only what the trap prints; why it failed is written below
+// the final screen once the terminal is restored, one line per message of the trap.
+TEST_F(ProgramTest, DiagnosticsFollowTheFinalScreen) {
+    addList("dir.lst");
+    auto session = start({program}, 30, 80, "C.UTF-8", {"COMSPEC=/no/such/interpreter"});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+    EXPECT_EQ(session->text(23, 5, 20), " dont know the error") << session->screen().text();
+    const std::string lines[] = {
+        "kelvora: error 5: Illegal function call: /no/such/interpreter: No such file or directory",
+        "kelvora: error 52: Bad file name or number: channel 2 is not open",
+        "kelvora: error 52: Bad file name or number: channel 2 is not open",
+    };
+    int row = 26;
+    for (const std::string& line : lines) {
+        // A line wider than the terminal goes on in the next row.
+        const std::string shown = session->screen().rowText(row) +
+                                  (line.size() > 80 ? session->screen().rowText(row + 1) : "");
+        EXPECT_EQ(shown.substr(0, line.size()), line) << session->screen().text();
+        row += line.size() > 80 ? 2 : 1;
+    }
+}
+
 }  // namespace
 
 }  // namespace kelvora
