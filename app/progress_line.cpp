@@ -30,7 +30,11 @@ std::string progressText(const std::string& stage, std::uint64_t done, long long
 }
 
 ProgressLine::ProgressLine(Display& inner, int fd, ListRecords listRecords, Clock clock)
-    : inner_(inner), fd_(fd), listRecords_(std::move(listRecords)), clock_(std::move(clock)) {}
+    : inner_(inner),
+      fd_(fd),
+      listRecords_(std::move(listRecords)),
+      clock_(std::move(clock)),
+      lastShown_(clock_()) {}
 
 void ProgressLine::changed(const Screen& screen) {
     inner_.changed(screen);
@@ -61,7 +65,8 @@ void ProgressLine::update(const Screen& screen) {
         total_ = listRecords_ ? listRecords_() : -1;
     }
     const std::chrono::steady_clock::time_point now = clock_();
-    if (shown_ && now - lastShown_ < interval)
+    // The first line too waits for its turn: a run that is over within it shows none.
+    if (now - lastShown_ < interval)
         return;
     // Kept within one row of an 80-column terminal, so the carriage return reaches its start.
     const std::string text =

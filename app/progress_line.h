@@ -12,7 +12,8 @@ namespace kelvora {
 /// A display that also keeps one line on a terminal up to date with how far the run is, for a
 /// person watching a run whose screen goes elsewhere: the stage (what row 12 says) and the
 /// entries the stage has echoed so far, of the records the list held when the stage began. The
-/// line is rewritten at most ten times a second and cleared at finish.
+/// line is written at most ten times a second, the first time a tenth of a second after the start,
+/// and cleared at finish.
 class ProgressLine : public Display {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -37,7 +38,7 @@ class ProgressLine : public Display {
     int fd_;
     ListRecords listRecords_;
     Clock clock_;
-    std::chrono::steady_clock::time_point lastShown_{};
+    std::chrono::steady_clock::time_point lastShown_;
     bool shown_ = false;
     std::string stage_;
     std::uint64_t stageStart_ = 0;

@@ -77,7 +77,6 @@ void Screen::clearScreen() {
     blankRows(1, rows);
     row_ = 1;
     column_ = 1;
-    ++lineEnds_;
     ++version_;
 }
 
@@ -146,6 +145,7 @@ void Screen::writeLineEnd() {
         ++row_;
     }
     column_ = 1;
+    ++lineEnds_;
     ++version_;
 }
 

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/built_programs.h"
 #include "testing/file_bytes.h"
+#include "testing/list_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "tests/e2e/terminal_session.h"
 
@@ -541,6 +543,36 @@ TEST_F(ProgramTest, DiagnosticsFollowTheFinalScreen) {
         EXPECT_EQ(shown.substr(0, line.size()), line) << session->screen().text();
         row += line.size() > 80 ? 2 : 1;
     }
+}
+
+// Answered from its options, the program reads no key, yet a terminal shows the screen as usual,
+// each answer where it would have been typed.
+TEST_F(ProgramTest, AnsweredRunIsDrawnOnTheTerminal) {
+    addList("dir.lst");
+    auto session = start({program, "--list=dir", "--no-listing"});
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+    // The last screen has scrolled up one row for the shell's prompt.
+    EXPECT_EQ(session->text(9, 53, 17), prompt + "dir") << session->screen().text();
+    EXPECT_EQ(session->text(11, 17, 50), "Do you want to print A new Directory (DIR) file? n");
+}
+
+// With the screen going to a file and standard error still on the terminal, a progress line
+// there says how far the run is, and is gone at the end.
+TEST_F(ProgramTest, ProgressLineWhileTheScreenGoesElsewhere) {
+    // Long enough to take more than the tenth of a second before the first line.
+    writeFile(directory_ / "dir.lst", joined(mixedCaseRecords(10000)));
+    auto session = start(
+        {"/bin/sh", "-c", "\"$0\" --list=dir --no-listing > screen.txt; printf done", program});
+    ASSERT_TRUE(session->waitForExit(std::chrono::seconds(60))) << session->screen().text();
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+    const std::string& shown = session->transcript();
+    EXPECT_TRUE(std::regex_search(
+        shown, std::regex("\rkelvora: [A-Za-z .]+: [0-9]+ of 10000 records\x1b\\[K")))
+        << shown;
+    EXPECT_NE(shown.find("\r\x1b[Kdone"), std::string::npos) << shown;
+    EXPECT_EQ(session->screen().rowText(1), "done" + std::string(76, ' '));
+    EXPECT_TRUE(readFile(directory_ / "screen.txt").empty());
 }
 
 }  // namespace
