@@ -77,7 +77,8 @@ ConsoleBackends openConsoleBackends() {
     if (terminal) {
         TerminalDescription description = readTerminalDescription(STDOUT_FILENO);
         auto display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO, utf8,
-                                                         showsColour(description));
+                                                         showsColour(description),
+                                                         description.cursorShapeReset);
         TerminalDisplay* shown = display.get();
         backends.keyboard = std::make_unique<TerminalKeyboard>(
             STDIN_FILENO, KeyDecoder(std::move(description.keys), utf8),
@@ -98,7 +99,8 @@ ConsoleBackends openDisplayOnly() {
         const TerminalDescription description = readTerminalDescription(STDOUT_FILENO);
         // The terminal's modes are those of standard output: standard input may be anything.
         backends.display = std::make_unique<TerminalDisplay>(
-            STDOUT_FILENO, STDOUT_FILENO, localeUsesUtf8(), showsColour(description));
+            STDOUT_FILENO, STDOUT_FILENO, localeUsesUtf8(), showsColour(description),
+            description.cursorShapeReset);
     } else {
         backends.display = std::make_unique<SilentDisplay>();
     }

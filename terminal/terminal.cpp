@@ -8,10 +8,13 @@
 
 namespace kelvora {
 
-Terminal::Terminal(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
+Terminal::Terminal(int inputFd, int outputFd, std::string_view cursorShapeReset)
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      leaveSequence_("\x1b[0m" + std::string(cursorShapeReset) + "\x1b[25;1H\r\n\x1b[?25h") {
     haveOriginal_ = tcgetattr(inputFd_, &original_) == 0;
     if (haveOriginal_)
-        installTerminalSignalHandlers(inputFd_, original_, outputFd_, leaveSequence);
+        installTerminalSignalHandlers(inputFd_, original_, outputFd_, leaveSequence_);
 }
 
 Terminal::~Terminal() {

@@ -464,6 +464,10 @@ TEST_F(ProgramTest, KeysTypedDuringACommandAnswerTheNextQuestion) {
         << session->screen().text();
     session->settle(std::chrono::milliseconds(100));
     const std::string duringCommand = session->screen().text();
+    // The cursor shows where the command's output would go: the line below the name's answer.
+    EXPECT_TRUE(session->screen().cursorVisible());
+    EXPECT_EQ(session->screen().cursorRow(), 11);
+    EXPECT_EQ(session->screen().cursorColumn(), 1);
     session->type("n" + keys::enter);
     session->settle(std::chrono::milliseconds(300));
     EXPECT_EQ(session->screen().text(), duringCommand) << "keys typed during the command showed";
@@ -574,6 +578,49 @@ TEST_F(ProgramTest, ProgressLineWhileTheScreenGoesElsewhere) {
     EXPECT_EQ(session->screen().rowText(1), "done" + std::string(76, ' '));
     EXPECT_TRUE(readFile(directory_ / "screen.txt").empty());
 }
+
+// The cursor's shape is set only on a terminal whose description says how (Ss), and put back at
+// the end the way it says (Se).
+struct CursorShapeCase {
+    std::string term;
+    /// Every DECSCUSR the program sends, in order.
+    std::vector<std::string> shapes;
+};
+
+void PrintTo(const CursorShapeCase& c, std::ostream* os) {
+    *os << c.term;
+}
+
+class CursorShapes : public ProgramTest, public testing::WithParamInterface<CursorShapeCase> {};
+
+TEST_P(CursorShapes, FollowTheTerminalDescription) {
+    addList("dir.lst");
+    auto session = start({program}, 25, 80, "C.UTF-8", {"TERM=" + GetParam().term});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    const std::string& shown = session->transcript();
+    const std::regex decscusr("\x1b\\[[0-9]* q");
+    std::vector<std::string> shapes;
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), decscusr);
+         it != std::sregex_iterator(); ++it)
+        shapes.push_back(it->str());
+    EXPECT_EQ(shapes, GetParam().shapes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, CursorShapes,
+    testing::Values(
+        // Underline at each question and while each command runs; xterm's Se at the end.
+        CursorShapeCase{"xterm-256color", {"\x1b[4 q", "\x1b[2 q"}}, CursorShapeCase{"vt100", {}}),
+    [](const testing::TestParamInfo<CursorShapeCase>& info) {
+        std::string name = info.param.term;
+        std::erase(name, '-');
+        return name;
+    });
 
 }  // namespace
 
