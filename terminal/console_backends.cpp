@@ -100,7 +100,7 @@ ConsoleBackends openDisplayOnly() {
         // The terminal's modes are those of standard output: standard input may be anything.
         backends.display = std::make_unique<TerminalDisplay>(
             STDOUT_FILENO, STDOUT_FILENO, localeUsesUtf8(), showsColour(description),
-            description.cursorShapeReset);
+            description.cursorShapeReset, false);
     } else {
         backends.display = std::make_unique<SilentDisplay>();
     }

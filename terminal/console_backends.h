@@ -22,7 +22,8 @@ struct ConsoleBackends {
 ConsoleBackends openConsoleBackends();
 
 /// For a run that reads no key: the terminal display when standard output is a terminal that TERM
-/// names, otherwise a display that shows nothing; a keyboard without keys. SIGPIPE is ignored.
+/// names (Ctrl+C there interrupts the run), otherwise a display that shows nothing; a keyboard
+/// without keys. SIGPIPE is ignored.
 ConsoleBackends openDisplayOnly();
 
 /// When standard input and output are a terminal that TERM does not describe well enough to show

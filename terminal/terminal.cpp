@@ -21,13 +21,15 @@ Terminal::~Terminal() {
     restoreModes();
 }
 
-void Terminal::enterRawMode() {
+void Terminal::enterRawMode(bool keysSignal) {
     if (!haveOriginal_)
         return;
     termios raw = original_;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~OPOST;
-    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+    if (!keysSignal)
+        raw.c_lflag &= ~ISIG;
     raw.c_cflag &= ~(CSIZE | PARENB);
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;

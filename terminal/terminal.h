@@ -25,8 +25,9 @@ class Terminal {
     Terminal& operator=(const Terminal&) = delete;
 
     /// Bytes as they are typed: no echo, no line editing, no signals from the Ctrl keys (Ctrl+C
-    /// arrives as a key), no translation of output.
-    void enterRawMode();
+    /// arrives as a key), no translation of output. With `keysSignal` the Ctrl keys still send
+    /// their signals: for a run that reads no key, which Ctrl+C then stops as any command.
+    void enterRawMode(bool keysSignal = false);
     /// What hands the screen back to the shell: default colours (SGR 0), the terminal's own
     /// cursor shape (the reset given), the cursor on a fresh line below the screen's 25 rows (to
     /// row 25, or the last row of a smaller terminal, then CR LF, which scrolls one row when that

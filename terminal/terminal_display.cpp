@@ -24,10 +24,10 @@ std::int64_t nowMs() {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colour,
-                                 std::optional<std::string> cursorShapeReset)
+                                 std::optional<std::string> cursorShapeReset, bool readsKeys)
     : terminal_(inputFd, outputFd, cursorShapeReset.value_or("")),
       renderer_(utf8, colour, cursorShapeReset.has_value()) {
-    terminal_.enterRawMode();
+    terminal_.enterRawMode(!readsKeys);
     // Default colours, cursor home, erase the display (ED 2): the program starts on a clear
     // terminal even before its first frame.
     buffer_ = "\x1b[0m\x1b[H\x1b[2J";

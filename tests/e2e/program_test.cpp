@@ -622,6 +622,35 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A run that reads no key leaves Ctrl+C its signal on the terminal, so it can be stopped like any
+// command; a run that asks keeps the Ctrl keys as keys. Seen from a command the run starts.
+TEST_F(ProgramTest, CtrlKeysSignalOnlyWhenNoKeyIsRead) {
+    addList("dir.lst");
+    const fs::path modes = tools_ / "modes";
+    const std::string modeReporter =
+        script("mode-reporter", "stty -a < /dev/tty >> '" + modes.string() + "'\nexec '" +
+                                    interpreter + "' \"$@\"\n");
+    for (const bool answered : {false, true}) {
+        fs::remove(modes);
+        std::vector<std::string> argv = {program};
+        if (answered)
+            argv.insert(argv.end(), {"--list=dir", "--no-listing"});
+        auto session = start(argv, 25, 80, "C.UTF-8", {"COMSPEC=" + modeReporter});
+        if (!answered) {
+            waitForNamePrompt(*session);
+            session->type(keys::enter);
+            ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+                << session->screen().text();
+            session->type("n" + keys::enter);
+        }
+        ASSERT_TRUE(session->waitForExit(std::chrono::seconds(20))) << session->screen().text();
+        const std::string reported = readFile(modes);
+        ASSERT_FALSE(reported.empty());
+        // stty says "isig" when the Ctrl keys signal, "-isig" when they do not.
+        EXPECT_EQ(reported.find("-isig") == std::string::npos, answered) << reported;
+    }
+}
+
 }  // namespace
 
 }  // namespace kelvora
