@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -57,9 +56,6 @@ int runProgram(const CommandOptions& options) {
         writeAllOrGiveUp(STDERR_FILENO, "kelvora: another kelvora is running in this folder\n");
         return 1;
     }
-    // A file-size limit must show as a full disk on the write, not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-
     ConsoleBackends backends = readsKeys ? openConsoleBackends() : openDisplayOnly();
     // A script reading standard error gets each message of the trap as a line of its own as it
     // comes; a person at a terminal reads them below the final screen.
@@ -67,8 +63,9 @@ int runProgram(const CommandOptions& options) {
     const Program* running = nullptr;
     std::optional<ProgressLine> progress;
     if (errorsToTerminal && !::isatty(STDOUT_FILENO))
-        progress.emplace(*backends.display, STDERR_FILENO,
-                         [&running] { return running ? recordsIn(running->listFile()) : -1; });
+        progress.emplace(*backends.display, STDERR_FILENO, [&running] {
+            return running ? recordsIn(running->names().listFile) : -1;
+        });
     Display& display = progress ? *progress : *backends.display;
 
     Program program(display, *backends.keyboard, copyEnvironment(),

@@ -40,10 +40,8 @@ Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> 
                  int diagnostics)
     : keys_(keyboard, progress_),
       console_(display, keys_),
-      shell_(console_, std::move(environment)),
-      diagnostics_(diagnostics) {
-    shell_.setBeforeCommand([this] { channels_.flushAll(); });
-}
+      shell_(console_, channels_, std::move(environment)),
+      diagnostics_(diagnostics) {}
 
 void Program::run() {
     console_.clearScreen();
@@ -52,9 +50,10 @@ void Program::run() {
     RepetitionGuard guard;
     Continuation point = Continuation::TitleScreen;
     while (point != Continuation::End) {
-        progress_.listingRecord = 0;
+        // A writer of its own for every pass: where it stands is where this pass's listing stands.
+        ListingWriter writer(console_, channels_, progress_);
         try {
-            runFrom(point);
+            runFrom(point, writer);
             channels_.closeAll();
             point = Continuation::End;
         } catch (const Failure& failure) {
@@ -62,8 +61,9 @@ void Program::run() {
             diagnosticLines_.push_back(diagnosticLine(failure));
             if (diagnostics_ >= 0)
                 writeAllOrGiveUp(diagnostics_, diagnosticLines_.back());
-            const bool ends = guard.shouldEnd(point, next, failure.code(), progress_) ||
-                              asksGivenAnswerAgain(console_.answers(), next);
+            const bool ends =
+                guard.shouldEnd(point, next, failure.code(), progress_, writer.lineRecord()) ||
+                asksGivenAnswerAgain(console_.answers(), next);
             point = ends ? Continuation::End : next;
         } catch (const BreakKeys&) {
             endOnBreak();
@@ -79,16 +79,16 @@ void Program::endOnBreak() {
     waitAfterBreak(console_);
 }
 
-void Program::runFrom(Continuation point) {
+void Program::runFrom(Continuation point, ListingWriter& writer) {
     switch (point) {
         case Continuation::TitleScreen:
             runTitleAndStages();
             [[fallthrough]];
         case Continuation::ListingStage:
-            runListingStage(console_, channels_, shell_, progress_);
+            runListingStage(console_, channels_, shell_, writer);
             break;
         case Continuation::ListingWriter:
-            runListingWriter(console_, channels_, progress_);
+            writer.write();
             break;
         case Continuation::End:
             break;
@@ -96,14 +96,13 @@ void Program::runFrom(Continuation point) {
 }
 
 void Program::runTitleAndStages() {
-    listName_ = runTitleScreen(console_);
-    listFile_ = listName_ + ".lst";
-    runBackupAndExport(console_, channels_, shell_, listName_, listFile_);
+    names_ = runTitleScreen(console_);
+    runBackupAndExport(console_, channels_, shell_, names_);
     const EntryTally copied = runFilter(console_, channels_);
-    runSortStage(console_, channels_, shell_, listFile_);
+    runSortStage(console_, channels_, shell_, names_);
     const EntryTally sorted = runReorder(console_, channels_);
     entryCount_ = sorted.count();
-    runRebuild(console_, channels_, listName_, listFile_, sorted, copied);
+    runRebuild(console_, channels_, names_, sorted, copied);
 }
 
 }  // namespace kelvora

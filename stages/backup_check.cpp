@@ -53,11 +53,6 @@ bool sameBytes(int first, int second, off_t size) {
 
 }  // namespace
 
-void refuseIrregularBeforeCopy(std::string_view listFile, std::string_view backupName) {
-    requireRegularForCommand(listFile);
-    requireRegularForCommand(backupName);
-}
-
 void verifyBackup(std::string_view listFile, std::string_view backupName) {
     const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
     if (!listPath)

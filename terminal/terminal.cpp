@@ -19,6 +19,9 @@ Terminal::Terminal(int inputFd, int outputFd, std::string_view cursorShapeReset)
 
 Terminal::~Terminal() {
     restoreModes();
+    // The handlers read the leave sequence, which goes with this object.
+    if (haveOriginal_)
+        disarmTerminalRestore();
 }
 
 void Terminal::enterRawMode(bool keysSignal) {

@@ -44,7 +44,7 @@ TEST_P(ClosedDescriptors, LeaveTheProgramsFilesAlone) {
     const bool inputClosed = GetParam().closed.front() == 0;
     // With input closed the name comes from the option; the listing question still reads keys.
     ProgramProcess run(
-        scratch.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()},
+        scratch.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()},
         [&] { closeAll(GetParam().closed); },
         inputClosed ? std::vector<std::string>{"--list=dir"} : std::vector<std::string>{});
     run.type("\r");

@@ -81,7 +81,7 @@ TEST_P(Answered, RunsToItsEndAndSaysHowItWent) {
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "sortdir"));
 }
 
-const std::string interpreter = interpreterPath();
+const std::string interpreter = interpreterProgramPath();
 
 INSTANTIATE_TEST_SUITE_P(
     Options, Answered,
