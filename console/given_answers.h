@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kelvora {
 
@@ -16,7 +17,9 @@ enum class Question { ListName, Listing };
 /// without one is asked as usual.
 class GivenAnswers {
   public:
-    void give(Question question, std::string answer) { answers_[index(question)] = answer; }
+    void give(Question question, std::string answer) {
+        answers_[index(question)] = std::move(answer);
+    }
     bool has(Question question) const { return answers_[index(question)].has_value(); }
     /// The question has been answered from here at least once in this run.
     bool used(Question question) const { return used_[index(question)]; }
