@@ -19,6 +19,25 @@
 
 namespace kelvora {
 
+namespace {
+
+/// `next` would ask again a question that an answer given before the run has answered: a run
+/// without keys cannot be asked twice, so it ends there instead.
+bool asksGivenAnswerAgain(const GivenAnswers& answers, Continuation next) {
+    switch (next) {
+        case Continuation::TitleScreen:
+            return answers.used(Question::ListName);
+        case Continuation::ListingStage:
+            return answers.used(Question::Listing);
+        case Continuation::ListingWriter:
+        case Continuation::End:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
 Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment,
                  int diagnostics)
     : keys_(keyboard, progress_),
@@ -42,11 +61,13 @@ void Program::run() {
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
+            diagnosticLines_.push_back(diagnosticLine(failure));
             if (diagnostics_ >= 0)
-                writeAllOrGiveUp(diagnostics_, diagnosticLine(failure));
-            point = guard.shouldEnd(point, next, failure.code(), progress_, writer.lineRecord())
-                        ? Continuation::End
-                        : next;
+                writeAllOrGiveUp(diagnostics_, diagnosticLines_.back());
+            const bool ends =
+                guard.shouldEnd(point, next, failure.code(), progress_, writer.lineRecord()) ||
+                asksGivenAnswerAgain(console_.answers(), next);
+            point = ends ? Continuation::End : next;
         } catch (const BreakKeys&) {
             endOnBreak();
             point = Continuation::End;

@@ -39,6 +39,8 @@ class Program {
     const Progress& progress() const { return progress_; }
     /// The break keys ended the run.
     bool endedByBreak() const { return endedByBreak_; }
+    /// The diagnosticLine() of every failure the trap showed, in order.
+    const std::vector<std::string>& diagnostics() const { return diagnosticLines_; }
 
     const ListNames& names() const { return names_; }
     long long entryCount() const { return entryCount_; }
@@ -58,6 +60,7 @@ class Program {
     long long entryCount_ = 0;
     bool endedByBreak_ = false;
     int diagnostics_;
+    std::vector<std::string> diagnosticLines_;
     /// Each stage's time, appended to the file KELVORA_STAGE_TIMES names, when it is set.
     StageTimes stageTimes_;
 };

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/input_line.h"
+#include "console/given_answers.h"
 #include "console/print.h"
 
 namespace kelvora {
@@ -40,7 +40,7 @@ ListNames runTitleScreen(Console& console) {
             Separator::Nothing);
     console.setColor(15, 0);
     console.locate(10, 53);
-    std::string answer = inputLine(console, "(C/R for dir) ", false);
+    std::string answer = askQuestion(console, Question::ListName, "(C/R for dir) ", false);
 
     console.locate(10, 73);
     console.setColor(15, 0);

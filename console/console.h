@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/display.h"
+#include "console/given_answers.h"
 #include "console/held_lines.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -33,6 +34,8 @@ class Console : public PrintDestination {
         return screen_;
     }
     Keyboard& keyboard() { return keyboard_; }
+    /// The answers given before the run, which askQuestion() takes instead of keys.
+    GivenAnswers& answers() { return answers_; }
 
     void clearScreen();
     void clearWindow();
@@ -76,6 +79,7 @@ class Console : public PrintDestination {
     bool holdsLines_ = false;
     Display& display_;
     Keyboard& keyboard_;
+    GivenAnswers answers_;
 };
 
 /// Holds plain window lines back on a console (Console::holdLines) for as long as it lives, so

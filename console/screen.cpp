@@ -157,6 +157,7 @@ void Screen::writeLineEnd() {
         ++row_;
     }
     column_ = 1;
+    ++lineEnds_;
     ++version_;
 }
 

@@ -26,6 +26,29 @@ bool inRange(int channel) {
     return channel >= 1 && channel <= ChannelTable::channelCount;
 }
 
+[[noreturn]] void refuseChannelNumber(int channel, std::string_view why) {
+    refuseWithReason(ErrorCode::BadFileNameOrNumber, {},
+                     "channel " + std::to_string(channel) + " " + std::string(why));
+}
+
+std::string_view openedAs(Channel::Mode mode) {
+    switch (mode) {
+        case Channel::Mode::Record:
+            return "open for records";
+        case Channel::Mode::TextOutput:
+            return "open for writing";
+        case Channel::Mode::TextInput:
+            break;
+    }
+    return "open for reading";
+}
+
+/// 54 for `found`, used against the way it was opened: `wanted` says how it was used.
+[[noreturn]] void refuseMode(const Channel& found, std::string_view wanted) {
+    refuseWithReason(ErrorCode::BadFileMode, found.givenName(),
+                     std::string(openedAs(found.mode())) + ", not " + std::string(wanted));
+}
+
 /// The file `name` on the disk; 76 naming it when a directory of its path is missing.
 std::string pathOnDisk(std::string_view name, const FileName& checked) {
     Outcome<std::string> path = locateOnDisk(checked);
@@ -53,13 +76,13 @@ Channel* ChannelTable::find(int channel) {
 Channel& ChannelTable::openChannel(int channel) {
     Channel* found = find(channel);
     if (found == nullptr)
-        throwFailure(ErrorCode::BadFileNameOrNumber);
+        refuseChannelNumber(channel, inRange(channel) ? "is not open" : "does not exist");
     return *found;
 }
 
 void ChannelTable::requireFree(int channel) {
     if (!inRange(channel))
-        throwFailure(ErrorCode::BadFileNameOrNumber);
+        refuseChannelNumber(channel, "does not exist");
     if (find(channel) != nullptr)
         throwFailure(ErrorCode::FileAlreadyOpen);
 }
@@ -67,7 +90,7 @@ void ChannelTable::requireFree(int channel) {
 RecordChannel& ChannelTable::recordChannel(int channel) {
     Channel& found = openChannel(channel);
     if (found.mode() != Channel::Mode::Record)
-        throwFailure(ErrorCode::BadFileMode);
+        refuseMode(found, "for records");
     return static_cast<RecordChannel&>(found);
 }
 
@@ -132,7 +155,7 @@ bool ChannelTable::endOfFile(int channel) {
         case Channel::Mode::TextOutput:
             break;
     }
-    throwFailure(ErrorCode::BadFileMode);
+    refuseMode(found, "for reading");
 }
 
 void ChannelTable::closeAll() {
@@ -168,7 +191,8 @@ void ChannelTable::openOutputFile(std::string_view name, int channel) {
     for (int other = 1; other <= channelCount; ++other) {
         Channel* found = find(other);
         if (found != nullptr && found->canonicalName() == checked.canonical)
-            throwFailure(ErrorCode::FileAlreadyOpen);
+            refuseWithReason(ErrorCode::FileAlreadyOpen, std::string(name),
+                             "already open on channel " + std::to_string(other));
     }
     channels_[channel] = TextOutputChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
 }
@@ -183,7 +207,7 @@ void ChannelTable::writeFields(int channel, std::span<const char> field1,
                                std::span<const char> field2, std::span<const char> field3) {
     Channel& found = openChannel(channel);
     if (found.mode() != Channel::Mode::TextOutput)
-        throwFailure(ErrorCode::BadFileMode);
+        refuseMode(found, "for writing");
     static_cast<TextOutputChannel&>(found).writeFields(field1, field2, field3);
 }
 
@@ -195,18 +219,19 @@ void ChannelTable::readFields(int channel, std::span<char> field1, std::span<cha
             break;
         case Channel::Mode::TextOutput:
             // A channel opened for writing has nothing to read: input past its end.
-            throwFailure(ErrorCode::InputPastEndOfFile);
+            refuseWithReason(ErrorCode::InputPastEndOfFile, found.givenName(),
+                             "open for writing, not for reading");
         case Channel::Mode::Record:
-            throwFailure(ErrorCode::BadFileMode);
+            refuseMode(found, "for reading lines");
     }
     auto& input = static_cast<TextInputChannel&>(found);
-    readValues(input, field1, field2, field3);
+    readValues(input, field1, field2, field3, found.givenName());
 }
 
 PrintDestination& ChannelTable::textOutput(int channel) {
     Channel& found = openChannel(channel);
     if (found.mode() != Channel::Mode::TextOutput)
-        throwFailure(ErrorCode::BadFileMode);
+        refuseMode(found, "for writing");
     return static_cast<TextOutputChannel&>(found);
 }
 

@@ -1,5 +1,7 @@
 #include "files/field_reader.h"
 
+#include <string>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -165,11 +167,12 @@ bool wholeValueAt(const unsigned char* bytes, std::size_t width, char after) {
 
 }  // namespace
 
-void readValue(ByteSource& source, std::span<char> destination) {
+void readValue(ByteSource& source, std::span<char> destination, std::string_view fileName) {
     while (source.peek() == space)
         source.advance();
     if (source.peek() == ByteSource::endOfData)
-        throwFailure(ErrorCode::InputPastEndOfFile);
+        refuseWithReason(ErrorCode::InputPastEndOfFile, std::string(fileName),
+                         "the file has no more lines");
     Value value(destination);
     if (source.peek() == quote)
         readQuoted(source, value);
@@ -179,7 +182,7 @@ void readValue(ByteSource& source, std::span<char> destination) {
 }
 
 void readValues(ByteSource& source, std::span<char> field1, std::span<char> field2,
-                std::span<char> field3) {
+                std::span<char> field3, std::string_view fileName) {
     // The fields are filled only once the whole line has been found as expected, so a line of
     // another shape is read by the rules from its start.
     const std::span<const unsigned char> bytes = source.window();
@@ -195,9 +198,9 @@ void readValues(ByteSource& source, std::span<char> field1, std::span<char> fiel
         source.take(length);
         return;
     }
-    readValue(source, field1);
-    readValue(source, field2);
-    readValue(source, field3);
+    readValue(source, field1, fileName);
+    readValue(source, field2, fileName);
+    readValue(source, field3, fileName);
 }
 
 }  // namespace kelvora

@@ -51,7 +51,8 @@ void requireRegularForCommand(std::string_view name) {
         return;
     const Outcome<std::string> path = locateOnDisk(*checked);
     if (path && isIrregularFile(*path))
-        throwFailure(ErrorCode::PathFileAccessError);
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+                         "is not a regular file");
 }
 
 }  // namespace kelvora

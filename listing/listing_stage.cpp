@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/input_line.h"
+#include "console/given_answers.h"
 #include "files/channel_table.h"
 #include "listing/listing_files.h"
 #include "listing/listing_writer.h"
@@ -21,8 +21,8 @@ void runListingStage(Console& console, ChannelTable& channels, CommandShell& she
 
     while (true) {
         console.locate(12, 17);
-        const std::string answer =
-            inputLine(console, "Do you want to print A new Directory (DIR) file", true);
+        const std::string answer = askQuestion(
+            console, Question::Listing, "Do you want to print A new Directory (DIR) file", true);
         if (answer == "n")
             return;
         if (answer == "y")

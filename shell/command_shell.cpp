@@ -118,6 +118,21 @@ void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output) {
     }
 }
 
+/// The cursor visible at the print position while a command runs, hidden again afterwards
+/// however the command ends: outside an answer the program shows none.
+class CursorShownWhileCommandRuns {
+  public:
+    explicit CursorShownWhileCommandRuns(Screen& screen) : screen_(screen) {
+        screen_.setCursorShape(CursorShape::Underline);
+    }
+    ~CursorShownWhileCommandRuns() { screen_.setCursorShape(CursorShape::Hidden); }
+    CursorShownWhileCommandRuns(const CursorShownWhileCommandRuns&) = delete;
+    CursorShownWhileCommandRuns& operator=(const CursorShownWhileCommandRuns&) = delete;
+
+  private:
+    Screen& screen_;
+};
+
 }  // namespace
 
 CommandShell::CommandShell(Console& console, ChannelTable& channels,
@@ -150,7 +165,8 @@ void CommandShell::runCommand(std::string_view text) {
 
     channels_.flushAll();
     // The terminal stays in the program's modes: the command reads nothing from it, and keys typed
-    // meanwhile wait for the next answer.
+    // meanwhile wait for the next answer. The cursor shows where the command's output will go.
+    CursorShownWhileCommandRuns shown(console_.screen());
     console_.flush();
     int error = 0;
     {

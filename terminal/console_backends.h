@@ -22,6 +22,11 @@ struct ConsoleBackends {
 /// keyboard lets the display draw before each key wait.
 ConsoleBackends openConsoleBackends();
 
+/// For a run that reads no key: the terminal display when standard output is a terminal that TERM
+/// names (Ctrl+C there interrupts the run), otherwise a display that shows nothing; a keyboard
+/// without keys. SIGPIPE and SIGXFSZ are ignored from here on, as for openConsoleBackends().
+ConsoleBackends openDisplayOnly();
+
 /// When standard input and output are a terminal that TERM does not describe well enough to show
 /// the screen (unset, empty or "dumb"): the line that says what the program needs and how to run
 /// it without a terminal. Nothing otherwise; the program checks this before it touches anything.

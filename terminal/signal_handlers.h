@@ -10,7 +10,7 @@ namespace kelvora {
 /// signals of endingSignals() (core/signal_policy.h) restores `modes` on `fd`, writes `leave` to
 /// `outputFd` and then ends the process by the same signal. SIGTSTP from outside restores the
 /// same way, stops, and takes the terminal back when continued. SIGWINCH only sets a flag.
-/// `leave` must outlive the handlers (a string literal).
+/// `leave` must stay valid while the handlers are armed (until disarmTerminalRestore()).
 void installTerminalSignalHandlers(int fd, const termios& modes, int outputFd,
                                    std::string_view leave);
 /// The modes the program has set on the terminal (null while it has handed the terminal back).

@@ -23,10 +23,12 @@ namespace kelvora {
 /// its standard output and error kept in files (neither is a terminal).
 class ProgramProcess {
   public:
-    /// Starts the program in `folder` with `environment` ("NAME=value" entries) as its whole
-    /// environment; `inChild` runs in the child just before the program starts.
+    /// Starts the program in `folder` with `arguments` after its name and `environment`
+    /// ("NAME=value" entries) as its whole environment; `inChild` runs in the child just before
+    /// the program starts.
     ProgramProcess(const std::filesystem::path& folder, const std::vector<std::string>& environment,
-                   const std::function<void()>& inChild = {})
+                   const std::function<void()>& inChild = {},
+                   const std::vector<std::string>& arguments = {})
         : output_(::mkstemp(outputName_)),
           error_(::mkstemp(errorName_)),
           input_(openInput()),
@@ -43,9 +45,13 @@ class ProgramProcess {
               for (std::string& entry : entries)
                   envp.push_back(entry.data());
               envp.push_back(nullptr);
-              const std::string program = programPath();
-              char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-              ::execve(program.c_str(), argv, envp.data());
+              std::string program = programPath();
+              std::vector<std::string> words = arguments;
+              std::vector<char*> argv{program.data()};
+              for (std::string& word : words)
+                  argv.push_back(word.data());
+              argv.push_back(nullptr);
+              ::execve(program.c_str(), argv.data(), envp.data());
               return 127;
           }) {
         ::close(inputEnds_[0]);
