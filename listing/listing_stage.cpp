@@ -7,6 +7,7 @@
 #include "core/work_files.h"
 #include "files/channel_table.h"
 #include "files/regular_file.h"
+#include "files/write_target_check.h"
 #include "listing/listing_writer.h"
 #include "shell/command_shell.h"
 
@@ -16,6 +17,7 @@ void runListingStage(Console& console, ChannelTable& channels, CommandShell& she
                      Progress& progress) {
     requireRegularForCommand("dir");
     requireRegularForCommand("dir.old");
+    refuseUnsafeWriteTarget("dir.old", channels.protectedFiles());
     shell.runCommand("copy dir dir.old >nul");
     console.setColor(15, 0);
     channels.closeAll();

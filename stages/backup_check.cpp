@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "files/disk_path.h"
 #include "core/file_handle.h"
+#include "files/disk_path.h"
 #include "files/file_name.h"
 #include "files/os_error.h"
 #include "files/regular_file.h"
+#include "files/write_target_check.h"
 
 namespace kelvora {
 
@@ -56,6 +57,7 @@ bool sameBytes(int first, int second, off_t size) {
 void refuseIrregularBeforeCopy(std::string_view listFile, std::string_view backupName) {
     requireRegularForCommand(listFile);
     requireRegularForCommand(backupName);
+    refuseUnsafeWriteTarget(backupName, {});
 }
 
 void verifyBackup(std::string_view listFile, std::string_view backupName) {

@@ -23,6 +23,7 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
     channels.closeAll();
     verifyBackup(listFile, backupNameFor(listName));
     channels.openRecordFile(listFile, channel::exportList);
+    channels.guardList(listFile, backupNameFor(listName));
     channels.openOutputFile(workFile::exported, channel::exportOutput);
 
     console.locate(12, 27);

@@ -6,6 +6,7 @@
 #include "core/work_files.h"
 #include "files/channel_table.h"
 #include "files/regular_file.h"
+#include "files/write_target_check.h"
 #include "shell/command_shell.h"
 
 namespace kelvora {
@@ -24,6 +25,7 @@ void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
     // The interpreter's redirections would wait on a FIFO for good.
     requireRegularForCommand(workFile::filtered);
     requireRegularForCommand(workFile::sorted);
+    refuseUnsafeWriteTarget(workFile::sorted, channels.protectedFiles());
     shell.runCommand("sort < " + std::string(workFile::filtered) + " >" +
                      std::string(workFile::sorted));
 }

@@ -1,4 +1,4 @@
-#include "interpreter/removal_on_signal.h"
+#include "files/removal_on_signal.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 
 namespace kelvora {
@@ -17,14 +18,22 @@ namespace {
 
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The handler may only touch these: a fixed buffer and a flag, both set with the signals held.
+// The handler may only touch these: a fixed buffer, a flag and the handlers it stands in front
+// of, all set with the signals held.
 char watchedPath[PATH_MAX];
 volatile sig_atomic_t watching = 0;
+struct sigaction previousActions[std::size(endingSignals)];
 
-extern "C" void removeAndRaise(int signal) {
+/// Removes the watched file, then hands the signal on to whatever handled it before (the
+/// terminal's restore, or the default end): it is delivered again once this handler returns.
+extern "C" void removeAndPassOn(int signal) {
     if (watching)
         ::unlink(watchedPath);
-    ::signal(signal, SIG_DFL);
+    watching = 0;
+    for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
+        if (endingSignals[i] == signal)
+            sigaction(signal, &previousActions[i], nullptr);
+    }
     ::raise(signal);
 }
 
@@ -57,16 +66,20 @@ sigset_t endingSet() {
 
 RemovalOnSignal::RemovalOnSignal() {
     struct sigaction action {};
-    action.sa_handler = removeAndRaise;
+    action.sa_handler = removeAndPassOn;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i)
-        sigaction(endingSignals[i], &action, &previous_[i]);
+    const sigset_t ending = endingSet();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+        sigaction(endingSignals[i], &action, &previousActions[i]);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 RemovalOnSignal::~RemovalOnSignal() {
     release();
-    for (int i = 0; i < 3; ++i)
-        sigaction(endingSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+        sigaction(endingSignals[i], &previousActions[i], nullptr);
 }
 
 int RemovalOnSignal::createWatched(std::string& pattern) {

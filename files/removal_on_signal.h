@@ -7,7 +7,8 @@
 namespace kelvora {
 
 /// While it lives, a signal that ends the process (SIGINT, SIGTERM, SIGHUP) first removes the
-/// file at the path it watches, so that no half-written copy outlives the interpreter.
+/// file at the path it watches, so that no half-written file outlives the process, and is then
+/// handled as it was before. One lives at a time.
 class RemovalOnSignal {
   public:
     /// Makes the file at a path: a descriptor or 0 on success, -1 with errno set (EEXIST when the
@@ -27,9 +28,6 @@ class RemovalOnSignal {
     int createWatched(std::string& pattern, const Maker& make);
     /// Stops watching: the file has been renamed or removed.
     void release();
-
-  private:
-    struct sigaction previous_[3];
 };
 
 }  // namespace kelvora
