@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "interpreter/file_descriptor.h"
 #include "sort/sort_failure.h"
+#include "interpreter/file_descriptor.h"
 
 namespace kelvora {
 
