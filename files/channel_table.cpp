@@ -206,6 +206,10 @@ void ChannelTable::guardOutput(Channel& output) {
     if (isOneOf(status, open))
         refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
                          "is a file already open under another name");
+    // Written in place, a file with other names would change under all of them.
+    if (status.st_nlink > 1)
+        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
+                         std::string(otherNamesRefusal));
     const mode_t allowed = guard_ ? guard_->permissionBits() : 0777;
     if ((status.st_mode & 0777 & ~allowed) != 0 &&
         ::fchmod(output.fd(), status.st_mode & 07777 & (allowed | ~mode_t{0777})) != 0 &&

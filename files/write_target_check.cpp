@@ -11,7 +11,8 @@
 
 namespace kelvora {
 
-void refuseUnsafeWriteTarget(std::string_view name, std::span<const FileIdentity> protectedFiles) {
+void refuseUnsafeWriteTarget(std::string_view name, std::span<const FileIdentity> protectedFiles,
+                             Overwrite overwrite) {
     const std::optional<std::string> path = diskPathOf(examineCommandFileName(name));
     struct stat status {};
     if (!path || ::lstat(path->c_str(), &status) != 0)
@@ -22,6 +23,9 @@ void refuseUnsafeWriteTarget(std::string_view name, std::span<const FileIdentity
     if (isOneOf(status, protectedFiles))
         refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
                          std::string(protectedRefusal));
+    if (overwrite == Overwrite::InPlace && S_ISREG(status.st_mode) && status.st_nlink > 1)
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+                         std::string(otherNamesRefusal));
 }
 
 }  // namespace kelvora

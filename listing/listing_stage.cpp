@@ -17,7 +17,7 @@ void runListingStage(Console& console, ChannelTable& channels, CommandShell& she
                      Progress& progress) {
     requireRegularForCommand("dir");
     requireRegularForCommand("dir.old");
-    refuseUnsafeWriteTarget("dir.old", channels.protectedFiles());
+    refuseUnsafeWriteTarget("dir.old", channels.protectedFiles(), Overwrite::ByRename);
     shell.runCommand("copy dir dir.old >nul");
     console.setColor(15, 0);
     channels.closeAll();

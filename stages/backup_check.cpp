@@ -57,7 +57,7 @@ bool sameBytes(int first, int second, off_t size) {
 void refuseIrregularBeforeCopy(std::string_view listFile, std::string_view backupName) {
     requireRegularForCommand(listFile);
     requireRegularForCommand(backupName);
-    refuseUnsafeWriteTarget(backupName, {});
+    refuseUnsafeWriteTarget(backupName, {}, Overwrite::ByRename);
 }
 
 void verifyBackup(std::string_view listFile, std::string_view backupName) {

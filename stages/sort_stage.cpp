@@ -25,7 +25,7 @@ void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
     // The interpreter's redirections would wait on a FIFO for good.
     requireRegularForCommand(workFile::filtered);
     requireRegularForCommand(workFile::sorted);
-    refuseUnsafeWriteTarget(workFile::sorted, channels.protectedFiles());
+    refuseUnsafeWriteTarget(workFile::sorted, channels.protectedFiles(), Overwrite::InPlace);
     shell.runCommand("sort < " + std::string(workFile::filtered) + " >" +
                      std::string(workFile::sorted));
 }
