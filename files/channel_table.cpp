@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/failure.h"
+#include "core/file_handle.h"
 #include "files/channel.h"
 #include "files/disk_path.h"
 #include "files/field_reader.h"
@@ -16,6 +17,7 @@
 #include "files/list_replacement.h"
 #include "files/os_error.h"
 #include "files/record_channel.h"
+#include "files/regular_file.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
 #include "files/write_target_check.h"
@@ -210,11 +212,27 @@ void ChannelTable::guardOutput(Channel& output) {
     if (status.st_nlink > 1)
         refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
                          std::string(otherNamesRefusal));
-    const mode_t allowed = guard_ ? guard_->permissionBits() : 0777;
+    narrow(output.fd(), output.givenName());
+}
+
+void ChannelTable::narrow(int fd, const std::string& givenName) const {
+    struct stat status {};
+    if (!guard_ || ::fstat(fd, &status) != 0)
+        return;
+    const mode_t allowed = guard_->permissionBits();
     if ((status.st_mode & 0777 & ~allowed) != 0 &&
-        ::fchmod(output.fd(), status.st_mode & 07777 & (allowed | ~mode_t{0777})) != 0 &&
+        ::fchmod(fd, status.st_mode & 07777 & (allowed | ~mode_t{0777})) != 0 &&
         !isUnmakeableChange(errno))
-        raiseOsError(FileOperation::OpenTextOutput, errno, output.givenName());
+        raiseOsError(FileOperation::Write, errno, givenName);
+}
+
+void ChannelTable::narrowToList(std::string_view name) {
+    const std::optional<std::string> path = diskPathOf(examineFileName(name));
+    if (!guard_ || !path)
+        return;
+    const FileHandle file(openRegular(*path, O_RDONLY, Links::Refuse));
+    if (file.valid())
+        narrow(file.get(), std::string(name));
 }
 
 void ChannelTable::openInputFile(std::string_view name, int channel) {

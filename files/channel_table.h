@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,9 @@ class ChannelTable {
     /// under another name, text outputs get at most the list's permission bits, and the list's
     /// replacement requires it unchanged.
     void guardList(std::string_view listFile, std::string_view backupName);
+    /// Takes away from the existing file `name` the permission bits the guarded list lacks, before
+    /// a command copies it; nothing for a missing file, a symlink or before guardList().
+    void narrowToList(std::string_view name);
     /// The identities of the guarded list and backup now; none before guardList().
     std::vector<FileIdentity> protectedFiles() const;
     /// Opens `channel` as a record channel on a new, empty file that takes the place of the list
@@ -78,6 +82,8 @@ class ChannelTable {
     /// Refuses the new output `output` when it is a file that must not be written, and takes
     /// away the permission bits the guarded list does not have.
     void guardOutput(Channel& output);
+    /// Takes away from the open file `fd` the permission bits the guarded list lacks.
+    void narrow(int fd, const std::string& givenName) const;
 
     std::array<std::unique_ptr<Channel>, channelCount + 1> channels_;
     std::unique_ptr<ListGuard> guard_;

@@ -18,6 +18,7 @@ void runListingStage(Console& console, ChannelTable& channels, CommandShell& she
     requireRegularForCommand("dir");
     requireRegularForCommand("dir.old");
     refuseUnsafeWriteTarget("dir.old", channels.protectedFiles(), Overwrite::ByRename);
+    channels.narrowToList("dir");
     shell.runCommand("copy dir dir.old >nul");
     console.setColor(15, 0);
     channels.closeAll();
