@@ -18,18 +18,27 @@ namespace {
 
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The handler may only touch these: a fixed buffer, a flag and the handlers it stands in front
-// of, all set with the signals held.
-char watchedPath[PATH_MAX];
-volatile sig_atomic_t watching = 0;
+/// Files watched at the same time: one replacement's temporary file, and a few more to spare.
+constexpr int slotCount = 4;
+
+// The handler may only touch these: fixed buffers, their flags and the handlers it stands in
+// front of, all set with the signals held.
+char watchedPaths[slotCount][PATH_MAX];
+volatile sig_atomic_t watching[slotCount] = {};
 struct sigaction previousActions[std::size(endingSignals)];
 
-/// Removes the watched file, then hands the signal on to whatever handled it before (the
+// Touched only with the signals held, never by the handler.
+bool claimed[slotCount] = {};
+int liveWatchers = 0;
+
+/// Removes the watched files, then hands the signal on to whatever handled it before (the
 /// terminal's restore, or the default end): it is delivered again once this handler returns.
 extern "C" void removeAndPassOn(int signal) {
-    if (watching)
-        ::unlink(watchedPath);
-    watching = 0;
+    for (int slot = 0; slot < slotCount; ++slot) {
+        if (watching[slot])
+            ::unlink(watchedPaths[slot]);
+        watching[slot] = 0;
+    }
     for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
         if (endingSignals[i] == signal)
             sigaction(signal, &previousActions[i], nullptr);
@@ -62,22 +71,39 @@ sigset_t endingSet() {
     return set;
 }
 
+/// Holds the ending signals while it lives.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        const sigset_t ending = endingSet();
+        pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
 }  // namespace
 
 RemovalOnSignal::RemovalOnSignal() {
+    const SignalsHeld held;
+    if (liveWatchers++ > 0)
+        return;
     struct sigaction action {};
     action.sa_handler = removeAndPassOn;
     sigemptyset(&action.sa_mask);
-    const sigset_t ending = endingSet();
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &ending, &previous);
     for (std::size_t i = 0; i < std::size(endingSignals); ++i)
         sigaction(endingSignals[i], &action, &previousActions[i]);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 RemovalOnSignal::~RemovalOnSignal() {
     release();
+    const SignalsHeld held;
+    if (--liveWatchers > 0)
+        return;
     for (std::size_t i = 0; i < std::size(endingSignals); ++i)
         sigaction(endingSignals[i], &previousActions[i], nullptr);
 }
@@ -89,34 +115,51 @@ int RemovalOnSignal::createWatched(std::string& pattern) {
 }
 
 int RemovalOnSignal::createWatched(std::string& pattern, const Maker& make) {
-    if (pattern.size() >= sizeof watchedPath || !pattern.ends_with(uniquePart)) {
-        errno = pattern.size() >= sizeof watchedPath ? ENAMETOOLONG : EINVAL;
+    if (pattern.size() >= PATH_MAX || !pattern.ends_with(uniquePart)) {
+        errno = pattern.size() >= PATH_MAX ? ENAMETOOLONG : EINVAL;
         return -1;
     }
-    const sigset_t ending = endingSet();
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &ending, &previous);
-    std::memcpy(watchedPath, pattern.c_str(), pattern.size() + 1);
-    char* unique = watchedPath + pattern.size() - uniquePart.size();
+    release();
+    const SignalsHeld held;
+    for (int slot = 0; slot < slotCount && slot_ < 0; ++slot) {
+        if (!claimed[slot]) {
+            claimed[slot] = true;
+            slot_ = slot;
+        }
+    }
+    if (slot_ < 0) {
+        errno = EMFILE;
+        return -1;
+    }
+    char* path = watchedPaths[slot_];
+    std::memcpy(path, pattern.c_str(), pattern.size() + 1);
+    char* unique = path + pattern.size() - uniquePart.size();
     int result = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
         fillUnique(unique);
-        result = make(watchedPath);
+        result = make(path);
         if (result >= 0 || errno != EEXIST)
             break;
     }
     const int error = errno;
     if (result >= 0) {
-        pattern = watchedPath;
-        watching = 1;
+        pattern = path;
+        watching[slot_] = 1;
+    } else {
+        claimed[slot_] = false;
+        slot_ = -1;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     errno = error;
     return result;
 }
 
 void RemovalOnSignal::release() {
-    watching = 0;
+    if (slot_ < 0)
+        return;
+    const SignalsHeld held;
+    watching[slot_] = 0;
+    claimed[slot_] = false;
+    slot_ = -1;
 }
 
 }  // namespace kelvora

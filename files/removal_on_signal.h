@@ -8,7 +8,7 @@ namespace kelvora {
 
 /// While it lives, a signal that ends the process (SIGINT, SIGTERM, SIGHUP) first removes the
 /// file at the path it watches, so that no half-written file outlives the process, and is then
-/// handled as it was before. One lives at a time.
+/// handled as it was before. A few may watch at the same time.
 class RemovalOnSignal {
   public:
     /// Makes the file at a path: a descriptor or 0 on success, -1 with errno set (EEXIST when the
@@ -28,6 +28,10 @@ class RemovalOnSignal {
     int createWatched(std::string& pattern, const Maker& make);
     /// Stops watching: the file has been renamed or removed.
     void release();
+
+  private:
+    /// Which of the shared watched paths is this one's; -1 while it watches none.
+    int slot_ = -1;
 };
 
 }  // namespace kelvora

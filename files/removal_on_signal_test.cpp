@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "testing/test_support.h"
 
@@ -37,6 +39,41 @@ TEST_F(RemovalOnSignalTest, RemovesTheWatchedFileOnlyWhileWatching) {
             EXPECT_EQ(std::filesystem::is_empty("work"), !released)
                 << "signal " << signal << (released ? ", released" : ", watched");
         }
+    }
+}
+
+// Watchers that live at the same time, ended in either order, leave the signals as they found
+// them: a later signal still ends the process and removes what is still watched.
+TEST_F(RemovalOnSignalTest, OverlappingWatchersRemoveTheirFilesAndStillLetTheSignalEnd) {
+    for (bool firstEndsFirst : {false, true}) {
+        std::filesystem::remove_all("work");
+        std::filesystem::create_directory("work");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::alarm(10);
+            std::string pattern = (dir() / "work/copy-XXXXXX").string();
+            {
+                auto first = std::make_unique<RemovalOnSignal>();
+                auto second = std::make_unique<RemovalOnSignal>();
+                std::string other = pattern;
+                if (first->createWatched(other) < 0 || second->createWatched(other = pattern) < 0)
+                    _exit(1);
+                if (firstEndsFirst)
+                    first.reset();
+                second.reset();
+            }
+            RemovalOnSignal last;
+            if (last.createWatched(pattern) < 0)
+                _exit(1);
+            raise(SIGTERM);
+            _exit(2);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        // The two files of the ended watchers stay: they were released, not removed.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("work"), {}), 2);
     }
 }
 

@@ -14,6 +14,10 @@ inline std::string interpreterPath() {
 inline std::string keyPrinterPath() {
     return KELVORA_BINARY_DIR "/terminal/kelvora-keys";
 }
+/// The library preloaded to make chosen system calls fail (testing/fault_shim).
+inline std::string faultShimPath() {
+    return KELVORA_BINARY_DIR "/testing/fault_shim/libkelvora_fault_shim.so";
+}
 /// The example list shipped with the program.
 inline std::string exampleListPath() {
     return KELVORA_SOURCE_DIR "/examples/dir.lst";
