@@ -125,6 +125,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"dir.old", Link::Hard, Target::List, nullptr, true}),
     caseName);
 
+// The backup is written by the copy command, which replaces what stands there: a symlink in its
+// place is refused before the copy, so that neither the list nor the file it names is touched.
+TEST(LinkedBackup, IsRefusedBeforeTheCopy) {
+    for (const char* target : {"dir.lst", "elsewhere/outside"}) {
+        ScratchDirectory dir;
+        const std::string original = joined(mixedCaseRecords(30));
+        const std::string outside = "a file of someone else's\n";
+        writeFile("dir.lst", original);
+        fs::create_directory("elsewhere");
+        writeFile("elsewhere/outside", outside);
+        fs::create_symlink(target, "dir-lst.old");
+
+        const HeadlessRun run = runHeadless(dir.path(), "\ry\r");
+
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(readFile("dir.lst"), original) << target;
+        EXPECT_EQ(readFile("elsewhere/outside"), outside) << target;
+        EXPECT_TRUE(fs::is_symlink("dir-lst.old")) << target;
+        EXPECT_NE(run.error.find("kelvora: error 75: Path/File access error: dir-lst.old: "
+                                 "is a symbolic link\n"),
+                  std::string::npos)
+            << run.error;
+    }
+}
+
 }  // namespace
 
 }  // namespace kelvora
