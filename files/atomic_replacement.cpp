@@ -57,10 +57,7 @@ ReplacementError AtomicReplacement::create(const std::string& destination, mode_
             return failed(ReplacementError::Step::Create, errno);
     }
     std::string name = folder_ + "/.kelvora-new-XXXXXX";
-    file_ = FileHandle(removal_.createWatched(name, [&](const char* path) {
-        return retryOnInterrupt(
-            [&] { return ::open(path, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode); });
-    }));
+    file_ = FileHandle(removal_.createWatched(name, mode));
     if (!file_.valid())
         return failed(ReplacementError::Step::Create, errno);
     temporaryName_ = name;

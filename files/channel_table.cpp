@@ -85,6 +85,7 @@ void ChannelTable::openRecordFile(std::string_view name, int channel) {
 }
 
 void ChannelTable::guardList(std::string_view listFile, std::string_view backupName) {
+    guard_.reset();
     const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
     const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
     if (!listPath)

@@ -108,9 +108,9 @@ RemovalOnSignal::~RemovalOnSignal() {
         sigaction(endingSignals[i], &previousActions[i], nullptr);
 }
 
-int RemovalOnSignal::createWatched(std::string& pattern) {
-    return createWatched(pattern, [](const char* path) {
-        return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+int RemovalOnSignal::createWatched(std::string& pattern, mode_t mode) {
+    return createWatched(pattern, [mode](const char* path) {
+        return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     });
 }
 

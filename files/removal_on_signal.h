@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
 #include <functional>
 #include <string>
@@ -20,9 +22,10 @@ class RemovalOnSignal {
     RemovalOnSignal(const RemovalOnSignal&) = delete;
     RemovalOnSignal& operator=(const RemovalOnSignal&) = delete;
 
-    /// Creates a new empty file under a unique name from `pattern` (ending in XXXXXX) and watches
-    /// it; returns its descriptor, or -1 with errno set. The pattern is replaced by the name made.
-    int createWatched(std::string& pattern);
+    /// Creates a new empty file with permission bits `mode` (under the umask), open for reading
+    /// and writing, under a unique name from `pattern` (ending in XXXXXX) and watches it; returns
+    /// its descriptor, or -1 with errno set. The pattern is replaced by the name made.
+    int createWatched(std::string& pattern, mode_t mode = 0600);
     /// The same with `make` creating the file: tries unique names from `pattern` until one is
     /// free, and watches the one made. Returns what `make` returned.
     int createWatched(std::string& pattern, const Maker& make);
