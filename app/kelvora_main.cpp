@@ -1,19 +1,14 @@
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/counting_keyboard.h"
 #include "app/folder_lock.h"
 #include "app/program.h"
 #include "console/console.h"
-#include "console/input_line.h"
 #include "core/write_all.h"
-#include "files/channel_table.h"
-#include "shell/command_shell.h"
 #include "terminal/console_backends.h"
 
 using namespace kelvora;
@@ -43,9 +38,6 @@ int main() {
         std::fputs("kelvora: another kelvora is running in this folder\n", stderr);
         return 1;
     }
-    // A file-size limit must show as a full disk on the write, not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-
     ConsoleBackends backends = openConsoleBackends();
     // A script reading standard error gets each message of the trap as a line of its own.
     const int diagnostics = ::isatty(STDERR_FILENO) ? -1 : STDERR_FILENO;

@@ -21,10 +21,8 @@ Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> 
                  int diagnostics)
     : keys_(keyboard, progress_),
       console_(display, keys_),
-      shell_(console_, std::move(environment)),
-      diagnostics_(diagnostics) {
-    shell_.setBeforeCommand([this] { channels_.flushAll(); });
-}
+      shell_(console_, channels_, std::move(environment)),
+      diagnostics_(diagnostics) {}
 
 void Program::run() {
     console_.clearScreen();
@@ -33,17 +31,19 @@ void Program::run() {
     RepetitionGuard guard;
     Continuation point = Continuation::TitleScreen;
     while (point != Continuation::End) {
-        progress_.listingRecord = 0;
+        // A writer of its own for every pass: where it stands is where this pass's listing stands.
+        ListingWriter writer(console_, channels_, progress_);
         try {
-            runFrom(point);
+            runFrom(point, writer);
             channels_.closeAll();
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
             if (diagnostics_ >= 0)
                 writeAllOrGiveUp(diagnostics_, diagnosticLine(failure));
-            point =
-                guard.shouldEnd(point, next, failure.code(), progress_) ? Continuation::End : next;
+            point = guard.shouldEnd(point, next, failure.code(), progress_, writer.lineRecord())
+                        ? Continuation::End
+                        : next;
         } catch (const BreakKeys&) {
             endOnBreak();
             point = Continuation::End;
@@ -58,16 +58,16 @@ void Program::endOnBreak() {
     waitAfterBreak(console_);
 }
 
-void Program::runFrom(Continuation point) {
+void Program::runFrom(Continuation point, ListingWriter& writer) {
     switch (point) {
         case Continuation::TitleScreen:
             runTitleAndStages();
             [[fallthrough]];
         case Continuation::ListingStage:
-            runListingStage(console_, channels_, shell_, progress_);
+            runListingStage(console_, channels_, shell_, writer);
             break;
         case Continuation::ListingWriter:
-            runListingWriter(console_, channels_, progress_);
+            writer.write();
             break;
         case Continuation::End:
             break;
@@ -75,14 +75,13 @@ void Program::runFrom(Continuation point) {
 }
 
 void Program::runTitleAndStages() {
-    listName_ = runTitleScreen(console_);
-    listFile_ = listName_ + ".lst";
-    runBackupAndExport(console_, channels_, shell_, listName_, listFile_);
+    names_ = runTitleScreen(console_);
+    runBackupAndExport(console_, channels_, shell_, names_);
     const EntryTally copied = runFilter(console_, channels_);
-    runSortStage(console_, channels_, shell_, listFile_);
+    runSortStage(console_, channels_, shell_, names_);
     const EntryTally sorted = runReorder(console_, channels_);
     entryCount_ = sorted.count();
-    runRebuild(console_, channels_, listName_, listFile_, sorted, copied);
+    runRebuild(console_, channels_, names_, sorted, copied);
 }
 
 }  // namespace kelvora

@@ -21,7 +21,7 @@ std::string boxRule(char left, char right) {
 
 }  // namespace
 
-std::string runTitleScreen(Console& console) {
+ListNames runTitleScreen(Console& console) {
     console.setColor(9, 0);
     printAt(console, 3, 33, boxRule('\xC9', '\xBB'), Separator::LineEnd);
     printAt(console, 4, 33, "\xBA", Separator::LineEnd);
@@ -48,7 +48,7 @@ std::string runTitleScreen(Console& console) {
         answer = "dir";
         printAt(console, 10, 68, answer, Separator::LineEnd);
     }
-    return answer;
+    return ListNames::of(std::move(answer));
 }
 
 }  // namespace kelvora

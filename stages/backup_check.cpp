@@ -16,7 +16,6 @@
 #include "files/file_name.h"
 #include "files/os_error.h"
 #include "files/regular_file.h"
-#include "files/write_target_check.h"
 
 namespace kelvora {
 
@@ -53,12 +52,6 @@ bool sameBytes(int first, int second, off_t size) {
 }
 
 }  // namespace
-
-void refuseIrregularBeforeCopy(std::string_view listFile, std::string_view backupName) {
-    requireRegularForCommand(listFile);
-    requireRegularForCommand(backupName);
-    refuseUnsafeWriteTarget(backupName, {}, Overwrite::ByRename);
-}
 
 void verifyBackup(std::string_view listFile, std::string_view backupName) {
     const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));

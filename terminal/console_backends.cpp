@@ -10,7 +10,7 @@
 
 #include "console/byte_keyboard.h"
 #include "console/headless_display.h"
-#include "terminal/signal_handlers.h"
+#include "core/signal_policy.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
@@ -70,7 +70,7 @@ std::optional<std::string> terminalRefusal() {
 ConsoleBackends openConsoleBackends() {
     const bool utf8 = localeUsesUtf8();
     const bool terminal = onTerminal() && !termFault();
-    ignoreBrokenPipe();
+    ignoreSignalsForGood();
     ConsoleBackends backends;
     if (terminal) {
         TerminalDescription description = readTerminalDescription(STDOUT_FILENO);

@@ -17,8 +17,9 @@ struct ConsoleBackends {
 
 /// Terminal display and key decoder when standard input and output are terminals and TERM names
 /// one (set, not empty, not "dumb"); otherwise the headless display (final screen as 25 lines of
-/// text on standard output at finish) and the byte keyboard on standard input. SIGPIPE is ignored
-/// either way. The terminal keyboard lets the display draw before each key wait.
+/// text on standard output at finish) and the byte keyboard on standard input. Either way the
+/// signals the program ignores for good (SIGPIPE, SIGXFSZ) are ignored from here on. The terminal
+/// keyboard lets the display draw before each key wait.
 ConsoleBackends openConsoleBackends();
 
 /// When standard input and output are a terminal that TERM does not describe well enough to show

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "testing/list_fixtures.h"
@@ -17,7 +18,7 @@ namespace {
 std::string fakeSortInterpreter(const std::filesystem::path& dir, const std::string& sortPart) {
     const std::filesystem::path path = dir / "fake-sort";
     writeFile(path, "#!/bin/sh\ncase \"$2\" in sort*) " + sortPart + " ;; esac\nexec " +
-                        interpreterPath() + " \"$@\"\n");
+                        interpreterProgramPath() + " \"$@\"\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path.string();
 }
@@ -29,6 +30,10 @@ struct WrongSort {
     bool staleResult;
 };
 
+void PrintTo(const WrongSort& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class WrongSortResult : public ::testing::TestWithParam<WrongSort> {};
 
 TEST_P(WrongSortResult, OfTheRightLengthLeavesTheListUntouched) {
@@ -39,7 +44,8 @@ TEST_P(WrongSortResult, OfTheRightLengthLeavesTheListUntouched) {
         const std::vector<std::string> other = sortedRecords(mixedCaseRecords(60));
         std::string stale;
         for (std::size_t i = 0; i < 49; ++i)
-            stale += workLine(sortTextOf(other[i]), firstTextOf(other[i]), secondTextOf(other[i])) +
+            stale += expectedWorkLine(sortTextOf(other[i]), firstTextOf(other[i]),
+                                      secondTextOf(other[i])) +
                      "\r\n";
         writeFile("sortdir3", stale);
     }

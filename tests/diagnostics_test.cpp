@@ -64,10 +64,11 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     if (c.withList)
         writeFile("dir.lst", joined(records));
 
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()}, [&] {
-        if (c.setUp && !c.setUp())
-            ::_exit(childSetupRefused);
-    });
+    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()},
+                       [&] {
+                           if (c.setUp && !c.setUp())
+                               ::_exit(childSetupRefused);
+                       });
     run.type(c.keys);
     run.endInput();
     const int status = run.wait();

@@ -34,7 +34,7 @@ void PrintTo(const ChangeCase& c, std::ostream* os) {
 std::string wrapperAround(const std::string& change) {
     const std::string path = fs::absolute("interpreter.sh").string();
     std::ofstream("interpreter.sh") << "#!/bin/sh\n"
-                                    << '"' << interpreterPath() << "\" \"$@\"\n"
+                                    << '"' << interpreterProgramPath() << "\" \"$@\"\n"
                                     << "status=$?\n"
                                     << "case \"$2\" in sort*) " << change << ";; esac\n"
                                     << "exit $status\n";

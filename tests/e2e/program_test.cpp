@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using Colours = EmulatedTerminal::Colours;
 
 const std::string program = programPath();
-const std::string interpreter = interpreterPath();
+const std::string interpreter = interpreterProgramPath();
 const std::string examples = exampleListPath();
 const std::string prompt = "(C/R for dir) ";
 

@@ -15,8 +15,9 @@ trap 'rm -rf "$scratch"' EXIT
 checkTree() {
     local root="$1" file
     for file in bin/kelvora libexec/kelvora/kelvora libexec/kelvora/kelvora-command \
-        libexec/kelvora/kelvora-keys share/man/man1/kelvora.1 share/man/man1/kelvora-command.1 \
-        share/doc/kelvora/README.md share/doc/kelvora/LICENSE share/doc/kelvora/examples/dir.lst; do
+        libexec/kelvora/kelvora-keys share/man/man1/kelvora.1.gz share/man/man1/kelvora-command.1.gz \
+        share/doc/kelvora/README.md share/doc/kelvora/copyright share/doc/kelvora/changelog.gz \
+        share/doc/kelvora/examples/dir.lst share/bash-completion/completions/kelvora; do
         [ -f "$root/$file" ] || fail "$root: $file is not installed"
     done
     checkHeadlessRun "$root/bin/kelvora"
