@@ -18,7 +18,8 @@ struct HeadlessRun {
 };
 
 /// The environment of a run: the interpreter found through `comspec`.
-inline std::vector<std::string> runEnvironment(const std::string& comspec = interpreterProgramPath()) {
+inline std::vector<std::string> runEnvironment(
+    const std::string& comspec = interpreterProgramPath()) {
     return {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec};
 }
 
