@@ -58,8 +58,9 @@ class ChannelTable {
     void flushAll();
 
     /// Opens a text output, never through a symlink. Raises 75 with the reason, before a byte is
-    /// written, when the file is the guarded list or backup, or a file open on another channel,
-    /// under another name.
+    /// written, when the file is the guarded list or backup or a file open on another channel
+    /// under another name, or has other names at all (it is written in place). A guarded list's
+    /// missing permission bits are taken away from it.
     void openOutputFile(std::string_view name, int channel);
     void openInputFile(std::string_view name, int channel);
     void writeFields(int channel, std::span<const char> field1, std::span<const char> field2,
