@@ -1,7 +1,7 @@
 // On a file system that keeps no modes or owners (as FAT), fchmod and fchown fail with ENOSYS,
 // EPERM or EOPNOTSUPP: a copy and a rebuild go on without them. Any other failure of theirs is
-// still one, and leaves nothing behind. Where the file system makes no nameless files, the
-// hidden one that stands in is removed just the same.
+// still one, and so is a failure to force the copy to the disk: either leaves nothing behind. Where
+// the file system makes no nameless files, the hidden one that stands in is removed just the same.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"ModesUnsupportedEOPNOTSUPP", {fault("FCHMOD", EOPNOTSUPP)}, true},
                       CopyCase{"ModeChangeFailsEIO", {fault("FCHMOD", EIO)}, false},
                       CopyCase{"NoNamelessFiles", {fault("TMPFILE", EOPNOTSUPP)}, true},
+                      CopyCase{"SyncFailsEIO", {fault("FSYNC", EIO)}, false},
+                      CopyCase{"NoNamelessFilesAndSyncFailsEIO",
+                               {fault("TMPFILE", EOPNOTSUPP), fault("FSYNC", EIO)},
+                               false},
                       CopyCase{"NoNamelessFilesAndModeChangeFailsEIO",
                                {fault("TMPFILE", EOPNOTSUPP), fault("FCHMOD", EIO)},
                                false}),

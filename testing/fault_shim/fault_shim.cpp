@@ -3,6 +3,7 @@
 // fails with, and a call whose variable is unset goes through.
 //   KELVORA_FAULT_FCHMOD   fchmod
 //   KELVORA_FAULT_FCHOWN   fchown
+//   KELVORA_FAULT_FSYNC    fsync
 //   KELVORA_FAULT_TMPFILE  open and openat with O_TMPFILE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -59,6 +60,12 @@ int fchown(int fd, uid_t owner, gid_t group) {
     if (const int error = injected("KELVORA_FAULT_FCHOWN"))
         return refuse(error);
     return next<int (*)(int, uid_t, gid_t)>("fchown")(fd, owner, group);
+}
+
+int fsync(int fd) {
+    if (const int error = injected("KELVORA_FAULT_FSYNC"))
+        return refuse(error);
+    return next<int (*)(int)>("fsync")(fd);
 }
 
 int open(const char* path, int flags, ...) {
