@@ -1,19 +1,26 @@
 #include "files/channel_table.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "core/failure.h"
+#include "core/file_handle.h"
 #include "files/channel.h"
 #include "files/disk_path.h"
 #include "files/field_reader.h"
+#include "files/file_attributes.h"
 #include "files/file_name.h"
+#include "files/list_guard.h"
 #include "files/list_replacement.h"
 #include "files/os_error.h"
 #include "files/record_channel.h"
+#include "files/regular_file.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
+#include "files/write_target_check.h"
 
 namespace kelvora {
 
@@ -100,11 +107,24 @@ void ChannelTable::openRecordFile(std::string_view name, int channel) {
     channels_[channel] = RecordChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
 }
 
+void ChannelTable::guardList(std::string_view listFile, std::string_view backupName) {
+    guard_.reset();
+    const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
+    const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
+    if (!listPath)
+        return;
+    guard_ = std::make_unique<ListGuard>(*listPath, backupPath.value_or(""));
+}
+
+std::vector<FileIdentity> ChannelTable::protectedFiles() const {
+    return guard_ ? guard_->protectedFiles() : std::vector<FileIdentity>{};
+}
+
 std::unique_ptr<ListReplacement> ChannelTable::openReplacement(std::string_view name, int channel) {
     FileName checked = checkFileName(name);
     requireFree(channel);
-    auto replacement =
-        std::make_unique<ListReplacement>(pathOnDisk(name, checked), std::string(name));
+    auto replacement = std::make_unique<ListReplacement>(pathOnDisk(name, checked),
+                                                         std::string(name), guard_.get());
     const int fd = ::fcntl(replacement->handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         raiseOsError(FileOperation::OpenRecord, errno, std::string(name));
@@ -194,7 +214,55 @@ void ChannelTable::openOutputFile(std::string_view name, int channel) {
             refuseWithReason(ErrorCode::FileAlreadyOpen, std::string(name),
                              "already open on channel " + std::to_string(other));
     }
-    channels_[channel] = TextOutputChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
+    const mode_t creationMode = 0666 & (guard_ ? guard_->permissionBits() : 0777);
+    std::unique_ptr<Channel> output =
+        TextOutputChannel::open(pathOnDisk(name, checked), namesOf(name, checked), creationMode);
+    guardOutput(*output);
+    channels_[channel] = std::move(output);
+}
+
+void ChannelTable::guardOutput(Channel& output) {
+    struct stat status {};
+    if (::fstat(output.fd(), &status) != 0)
+        raiseOsError(FileOperation::OpenTextOutput, errno, output.givenName());
+    // Nothing has been written yet: the output's old contents go only at its first write-out.
+    if (isOneOf(status, protectedFiles()))
+        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
+                         std::string(protectedRefusal));
+    std::vector<FileIdentity> open;
+    for (const std::unique_ptr<Channel>& other : channels_) {
+        struct stat otherStatus {};
+        if (other && other->isOpen() && ::fstat(other->fd(), &otherStatus) == 0)
+            open.push_back(FileIdentity::of(otherStatus));
+    }
+    if (isOneOf(status, open))
+        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
+                         "is a file already open under another name");
+    // Written in place, a file with other names would change under all of them.
+    if (status.st_nlink > 1)
+        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
+                         std::string(otherNamesRefusal));
+    narrow(output.fd(), output.givenName());
+}
+
+void ChannelTable::narrow(int fd, const std::string& givenName) const {
+    struct stat status {};
+    if (!guard_ || ::fstat(fd, &status) != 0)
+        return;
+    const mode_t allowed = guard_->permissionBits();
+    if ((status.st_mode & 0777 & ~allowed) != 0 &&
+        ::fchmod(fd, status.st_mode & 07777 & (allowed | ~mode_t{0777})) != 0 &&
+        !isUnmakeableChange(errno))
+        raiseOsError(FileOperation::Write, errno, givenName);
+}
+
+void ChannelTable::narrowToList(std::string_view name) {
+    const std::optional<std::string> path = diskPathOf(examineFileName(name));
+    if (!guard_ || !path)
+        return;
+    const FileHandle file(openRegular(*path, O_RDONLY, Links::Refuse));
+    if (file.valid())
+        narrow(file.get(), std::string(name));
 }
 
 void ChannelTable::openInputFile(std::string_view name, int channel) {

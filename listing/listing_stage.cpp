@@ -13,6 +13,7 @@ namespace kelvora {
 
 void runListingStage(Console& console, ChannelTable& channels, CommandShell& shell,
                      ListingWriter& writer) {
+    channels.narrowToList(listingFile::listing);
     shell.copy(listingFile::listing, listingFile::previous, ToNul::joined);
     console.setColor(15, 0);
     channels.closeAll();

@@ -12,17 +12,20 @@ void checkSource(std::string_view name) {
 }
 
 /// Every check a file a command writes must pass, in one place for every command.
-void checkDestination(std::string_view name) {
+void checkDestination(std::string_view name, std::span<const FileIdentity> protectedFiles,
+                      Overwrite overwrite) {
     requireRegularForCommand(name);
+    refuseUnsafeWriteTarget(name, protectedFiles, overwrite);
 }
 
 }  // namespace
 
-void checkCommandFiles(std::string_view source, std::string_view destination) {
+void checkCommandFiles(std::string_view source, std::string_view destination,
+                       std::span<const FileIdentity> protectedFiles, Overwrite overwrite) {
     rejectForbiddenCharacters(source);
     rejectForbiddenCharacters(destination);
     checkSource(source);
-    checkDestination(destination);
+    checkDestination(destination, protectedFiles, overwrite);
 }
 
 }  // namespace kelvora

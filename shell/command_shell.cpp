@@ -140,13 +140,15 @@ CommandShell::CommandShell(Console& console, ChannelTable& channels,
     : console_(console), channels_(channels), environment_(std::move(environment)) {}
 
 void CommandShell::copy(std::string_view from, std::string_view to, ToNul quiet) {
-    checkCommandFiles(from, to);
+    // The copy puts a new file in the destination's place by rename.
+    checkCommandFiles(from, to, channels_.protectedFiles(), Overwrite::ByRename);
     const std::string_view toNul = quiet == ToNul::spaced ? " > nul" : " >nul";
     runCommand("copy " + std::string(from) + " " + std::string(to) + std::string(toNul));
 }
 
 void CommandShell::sort(std::string_view from, std::string_view to) {
-    checkCommandFiles(from, to);
+    // The sort's output redirection cuts the file and writes it in place.
+    checkCommandFiles(from, to, channels_.protectedFiles(), Overwrite::InPlace);
     runCommand("sort < " + std::string(from) + " >" + std::string(to));
 }
 

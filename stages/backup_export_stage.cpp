@@ -19,6 +19,7 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
     channels.closeAll();
     verifyBackup(names.listFile, names.backup);
     channels.openRecordFile(names.listFile, channel::exportList);
+    channels.guardList(names.listFile, names.backup);
     channels.openOutputFile(workFile::exported, channel::exportOutput);
 
     console.locate(12, 27);
