@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <cstdlib>
+
 #include "app/diagnostic_line.h"
 #include "app/error_trap.h"
 #include "app/repetition_guard.h"
@@ -41,7 +43,8 @@ Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> 
     : keys_(keyboard, progress_),
       console_(display, keys_),
       shell_(console_, channels_, std::move(environment)),
-      diagnostics_(diagnostics) {}
+      diagnostics_(diagnostics),
+      stageTimes_(std::getenv("KELVORA_STAGE_TIMES")) {}
 
 void Program::run() {
     console_.clearScreen();
@@ -86,6 +89,7 @@ void Program::runFrom(Continuation point, ListingWriter& writer) {
             [[fallthrough]];
         case Continuation::ListingStage:
             runListingStage(console_, channels_, shell_, writer);
+            stageTimes_.mark("listing");
             break;
         case Continuation::ListingWriter:
             writer.write();
@@ -97,12 +101,18 @@ void Program::runFrom(Continuation point, ListingWriter& writer) {
 
 void Program::runTitleAndStages() {
     names_ = runTitleScreen(console_);
+    stageTimes_.start();
     runBackupAndExport(console_, channels_, shell_, names_);
+    stageTimes_.mark("export");
     const EntryTally copied = runFilter(console_, channels_);
+    stageTimes_.mark("filter");
     runSortStage(console_, channels_, shell_, names_);
+    stageTimes_.mark("sort");
     const EntryTally sorted = runReorder(console_, channels_);
     entryCount_ = sorted.count();
+    stageTimes_.mark("reorder");
     runRebuild(console_, channels_, names_, sorted, copied);
+    stageTimes_.mark("rebuild");
 }
 
 }  // namespace kelvora

@@ -5,6 +5,7 @@
 
 #include "app/continuation.h"
 #include "app/counting_keyboard.h"
+#include "app/stage_times.h"
 #include "console/console.h"
 #include "core/progress.h"
 #include "files/channel_table.h"
@@ -60,6 +61,8 @@ class Program {
     bool endedByBreak_ = false;
     int diagnostics_;
     std::vector<std::string> diagnosticLines_;
+    /// Each stage's time, appended to the file KELVORA_STAGE_TIMES names, when it is set.
+    StageTimes stageTimes_;
 };
 
 }  // namespace kelvora

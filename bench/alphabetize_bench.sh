@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
-# Whole headless alphabetizing runs (answers piped in) over generated list files, timed next to a
-# short Python script that does the same job in memory: copy the file, sort the records by
-# sortText with the same collation, write them back. Both run here, in this run, on the same file.
-# A second, untimed run under strace counts the system calls of kelvora's own process (not of the
-# commands it starts), per record.
+# Whole headless alphabetizing runs (answers piped in) over generated list files, each set against
+# two references measured in this run, on the same machine and the same files:
+#
+# - the same-bytes limit: the file passes of the run done as plain copies of the same sizes (the
+#   backup and the new list with their fsyncs, the backup's check as a cmp, the export, filter and
+#   reorder passes as cat of the work files they write), plus the interpreter's SORT alone on
+#   sortdir2. What no arrangement of the stages can beat on this machine; "ratio" is the whole
+#   run over it.
+# - a short Python script that does the same job in memory: copy the file, sort the records by
+#   sortText with the same collation, write them back. Its result must be the run's, byte for byte.
+#
+# The run reports each stage's time through KELVORA_STAGE_TIMES (a file it appends "STAGE SECONDS"
+# lines to; export includes the backup command, sort the interpreter's SORT). A second, untimed run
+# under strace counts the system calls of kelvora's own process (not of the commands it starts),
+# per record. The machine may be shared: compare the ratios of one run, not times across runs.
 #
 # usage: bench/alphabetize_bench.sh [RECORDS...]   (default: 10000 1000000 4000000)
+# Environment: KELVORA_BENCH_REFERENCE=0 skips the Python script (it holds the whole list in
+# memory: about 600 bytes a record) and checks the run's order with check_sorted.py instead; KELVORA_BENCH_SYSCALLS=0 skips the strace run;
+# KELVORA_BENCH_LISTING=y answers y to the listing question, so the run writes the listing of the
+# sorted list too (the references write none); KELVORA_BENCH_LIST=PATH uses that list file (one
+# size, given as RECORDS) instead of generating one; TMPDIR says where the files go (a run needs
+# about seven times the list's size).
 # Needs a release build: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 # (and strace and Python 3, which it installs when they are missing)
 set -euo pipefail
@@ -21,49 +37,109 @@ interpreter="$build/interpreter/kelvora-command"
 "$root/scripts/install-packages" bench
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(10000 1000000 4000000)
+with_reference="${KELVORA_BENCH_REFERENCE:-1}"
+with_syscalls="${KELVORA_BENCH_SYSCALLS:-1}"
+listing_answer="${KELVORA_BENCH_LISTING:-n}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-seconds() { python3 -c "import sys; print(f'{float(sys.argv[1]):.2f}')" "$1"; }
+now() { date +%s.%N; }
+# calc EXPRESSION: the value of a Python expression, two places.
+calc() { python3 -c "print(f'{$1:.2f}')"; }
+# timed COMMAND...: runs it and prints the seconds it took.
+timed() {
+    local start end
+    start=$(now)
+    "$@"
+    end=$(now)
+    python3 -c "print($end - $start)"
+}
+fsynced_copy() { dd if="$1" of="$2" bs=1M conv=fsync status=none; }
+plain_copy() { cat "$1" > "$2"; }
 
-printf '%10s %12s %12s %8s %14s %14s\n' records kelvora_s python_s ratio kelvora_peak_MiB \
-    syscalls/record
+printf '%10s %9s %9s %9s %7s %9s %7s %10s %10s\n' records run_s us/record limit_s ratio \
+    python_s ratio peak_MiB calls/rec
 for records in "${sizes[@]}"; do
-    python3 "$root/bench/make_list.py" "$records" "$work/list.lst"
+    if [ -n "${KELVORA_BENCH_LIST:-}" ]; then
+        list="$KELVORA_BENCH_LIST"
+    else
+        list="$work/list.lst"
+        python3 "$root/bench/make_list.py" "$records" "$list"
+    fi
 
-    rm -rf "$work/run" && mkdir "$work/run" && cp "$work/list.lst" "$work/run/dir.lst"
+    run="$work/run"
+    rm -rf "$run" && mkdir "$run" && cp "$list" "$run/dir.lst"
     # Each timed run starts with nothing left to write back from the one before.
     sync
-    start=$(date +%s.%N)
-    printf '\rn\r' > "$work/keys"
-    (cd "$work/run" && COMSPEC="$interpreter" \
-        python3 "$root/bench/own_peak_memory.py" "$work/peak" "$work/keys" "$program")
-    end=$(date +%s.%N)
-    ours=$(python3 -c "print($end - $start)")
+    printf '\r%s\r' "$listing_answer" > "$work/keys"
+    rm -f "$work/stages"
+    (cd "$run" && COMSPEC="$interpreter" KELVORA_STAGE_TIMES="$work/stages" \
+        python3 "$root/bench/own_peak_memory.py" "$work/peak" "$work/keys" "$program" \
+        2> "$work/errors")
+    ours=$(head -1 "$work/peak")
     peak_kib=$(tail -1 "$work/peak")
-
-    rm -rf "$work/ref" && mkdir "$work/ref" && cp "$work/list.lst" "$work/ref/dir.lst"
-    sync
-    start=$(date +%s.%N)
-    python3 "$root/bench/reference_sort.py" "$work/ref/dir.lst"
-    end=$(date +%s.%N)
-    reference=$(python3 -c "print($end - $start)")
-
-    if ! cmp -s "$work/run/dir.lst" "$work/ref/dir.lst"; then
-        echo "results differ for $records records" >&2
+    if [ -s "$work/errors" ]; then
+        echo "the run for $records records wrote to standard error:" >&2
+        cat "$work/errors" >&2
         exit 1
     fi
-    rm -rf "$work/run" "$work/ref"
 
-    # strace without -f follows kelvora alone: the interpreter's calls are not counted.
-    rm -rf "$work/traced" && mkdir "$work/traced" && cp "$work/list.lst" "$work/traced/dir.lst"
-    (cd "$work/traced" && COMSPEC="$interpreter" \
-        strace -c -o "$work/syscalls" "$program" < "$work/keys" > /dev/null)
-    calls=$(awk '$NF == "total" { print $4 }' "$work/syscalls")
-    rm -rf "$work/traced"
+    # The same-bytes limit, on the run's own files, warm in the cache as the run found them.
+    sync
+    limit_parts=(
+        "backup $(timed fsynced_copy "$list" "$work/copy")"
+        "check $(timed cmp -s "$list" "$work/copy")"
+    )
+    rm -f "$work/copy"
+    limit_parts+=(
+        "export $(timed plain_copy "$run/sortdir" "$work/copy")"
+        "filter $(timed plain_copy "$run/sortdir2" "$work/copy")"
+        "sort $(cd "$run" && timed "$interpreter" /C "sort < sortdir2 >sortcopy")"
+        "reorder $(timed plain_copy "$run/sortdir4" "$work/copy")"
+        "rebuild $(timed fsynced_copy "$run/dir.lst" "$work/copy")"
+    )
+    rm -f "$work/copy" "$run/sortcopy"
+    limit=$(printf '%s\n' "${limit_parts[@]}" | awk '{ s += $2 } END { print s }')
 
-    printf '%10s %12s %12s %8s %14s %14s\n' "$records" "$(seconds "$ours")" \
-        "$(seconds "$reference")" "$(python3 -c "print(f'{$ours / $reference:.2f}')")" \
-        "$(python3 -c "print(f'{$peak_kib / 1024:.1f}')")" \
-        "$(python3 -c "print(f'{$calls / $records:.4f}')")"
+    python_s="-"
+    python_ratio="-"
+    if [ "$with_reference" != 0 ]; then
+        ref="$work/ref"
+        rm -rf "$ref" && mkdir "$ref" && cp "$list" "$ref/dir.lst"
+        sync
+        reference=$(timed python3 "$root/bench/reference_sort.py" "$ref/dir.lst")
+        if ! cmp -s "$run/dir.lst" "$ref/dir.lst"; then
+            echo "results differ for $records records" >&2
+            exit 1
+        fi
+        rm -rf "$ref"
+        python_s=$(calc "$reference")
+        python_ratio=$(calc "$ours / $reference")
+    else
+        python3 "$root/bench/check_sorted.py" "$run/dir.lst" "$list"
+    fi
+    rm -rf "$run"
+
+    calls_per_record="-"
+    if [ "$with_syscalls" != 0 ]; then
+        # strace without -f follows kelvora alone: the interpreter's calls are not counted.
+        traced="$work/traced"
+        rm -rf "$traced" && mkdir "$traced" && cp "$list" "$traced/dir.lst"
+        (cd "$traced" && COMSPEC="$interpreter" \
+            strace -c -o "$work/syscalls" "$program" < "$work/keys" > /dev/null)
+        calls=$(awk '$NF == "total" { print $4 }' "$work/syscalls")
+        rm -rf "$traced"
+        calls_per_record=$(python3 -c "print(f'{$calls / $records:.4f}')")
+    fi
+    [ -z "${KELVORA_BENCH_LIST:-}" ] && rm -f "$list"
+
+    printf '%10s %9s %9s %9s %7s %9s %7s %10s %10s\n' "$records" "$(calc "$ours")" \
+        "$(python3 -c "print(f'{$ours * 1e6 / $records:.3f}')")" "$(calc "$limit")" \
+        "$(calc "$ours / $limit")" "$python_s" "$python_ratio" \
+        "$(calc "$peak_kib / 1024")" "$calls_per_record"
+    printf '%10s stages:' ''
+    awk '{ printf " %s %.2f", $1, $2 }' "$work/stages"
+    printf '\n%10s limit: ' ''
+    printf '%s\n' "${limit_parts[@]}" | awk '{ printf " %s %.2f", $1, $2 }'
+    printf '\n'
 done

@@ -1,6 +1,8 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -55,6 +57,16 @@ std::size_t printableRunLength(const std::uint8_t* data, std::size_t size) {
     while (i < size && !isControl(data[i]))
         ++i;
     return i;
+}
+
+/// Sixteen bytes at a time: what most targets compare in one step.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+bool hasByteBelow32(const std::uint8_t* data) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, data, sizeof bytes);
+    const auto marks = std::bit_cast<std::array<std::uint64_t, 2>>(bytes < 32);
+    return (marks[0] | marks[1]) != 0;
 }
 
 }  // namespace
@@ -147,6 +159,35 @@ void Screen::writeLineEnd() {
     column_ = 1;
     ++lineEnds_;
     ++version_;
+}
+
+void Screen::showScrolledWindow(std::span<const std::string_view> lastLines,
+                                std::string_view partial, std::uint64_t scrolls) {
+    blankRows(top_, bottom_);
+    int row = bottom_ - static_cast<int>(lastLines.size());
+    for (std::string_view line : lastLines) {
+        const int at = index(row++, 1);
+        std::memcpy(&characters_[at], line.data(), line.size());
+        std::memset(&attributes_[at], attribute_, line.size());
+    }
+    const int at = index(bottom_, 1);
+    std::memcpy(&characters_[at], partial.data(), partial.size());
+    std::memset(&attributes_[at], attribute_, partial.size());
+    row_ = bottom_;
+    column_ = 1 + static_cast<int>(partial.size());
+    scrolls_ += scrolls;
+    ++version_;
+}
+
+bool Screen::isPlain(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::size_t size = bytes.size();
+    // Sixteen bytes a step (the last sixteen overlapping the step before); the bytes are looked
+    // at one by one only where one is below 32.
+    bool anyBelow32 = size < sizeof(Bytes16);
+    for (std::size_t at = 0; !anyBelow32 && at < size; at += sizeof(Bytes16))
+        anyBelow32 = hasByteBelow32(data + std::min(at, size - sizeof(Bytes16)));
+    return !anyBelow32 || printableRunLength(data, size) == size;
 }
 
 void Screen::putPrintable(std::uint8_t byte) {

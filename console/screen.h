@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,16 @@ class Screen {
     /// Writes one byte at the cursor as its glyph, control bytes included (the answer editor
     /// shows typed control characters this way).
     void writeGlyph(std::uint8_t byte);
+    /// What writing plain lines (no control byte, at most a row long), each followed by a line
+    /// end, from column 1 of a row of the window leaves once the window has scrolled `scrolls`
+    /// times, at least its height: every row of the window blank in the current colour but for
+    /// `lastLines`, the last lines written, one fewer than the window's rows, oldest first, on the
+    /// rows above its bottom one and `partial` (plain, not yet ended) on the bottom one, where the
+    /// cursor stands after it.
+    void showScrolledWindow(std::span<const std::string_view> lastLines, std::string_view partial,
+                            std::uint64_t scrolls);
+    /// Whether `bytes` holds no control byte: each would show as its glyph.
+    static bool isPlain(std::string_view bytes);
     /// Puts the cursor anywhere on the screen, row 1 to 25 and column 1 to 81, whatever the
     /// window; for the answer editor, whose cells may lie outside it.
     void setCursor(int row, int column);

@@ -149,7 +149,12 @@ void checkRecordLimit(long long recordNumber) {
 void ChannelTable::readRecord(int channel, long long recordNumber, ListEntry& entry) {
     checkRecordNumber(recordNumber);
     RecordChannel& record = recordChannel(channel);
-    checkRecordLimit(recordNumber);
+    // The record after the last one a list can hold still reads as the past-end entry when the
+    // file ends before it: the largest list is read to its end like any other.
+    const bool pastLargestList =
+        recordNumber == RecordChannel::maxRecordNumber + 1 && record.endsBefore(recordNumber);
+    if (!pastLargestList)
+        checkRecordLimit(recordNumber);
     record.read(recordNumber, entry);
 }
 
@@ -288,9 +293,7 @@ void ChannelTable::readFields(int channel, std::span<char> field1, std::span<cha
             refuseMode(found, "for reading lines");
     }
     auto& input = static_cast<TextInputChannel&>(found);
-    readValue(input, field1, found.givenName());
-    readValue(input, field2, found.givenName());
-    readValue(input, field3, found.givenName());
+    readValues(input, field1, field2, field3, found.givenName());
 }
 
 PrintDestination& ChannelTable::textOutput(int channel) {

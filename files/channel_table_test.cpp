@@ -112,18 +112,65 @@ TEST_F(Channels, WritingPastTheEndGrowsTheFile) {
 TEST_F(Channels, RecordNumberLimits) {
     table.openRecordFile("dir.lst", 1);
     ListEntry entry;
-    for (long long bad : {0LL, -1LL, 44'739'244LL, 1LL << 40}) {
+    for (long long bad : {0LL, -1LL, 44'739'245LL, 1LL << 40}) {
         EXPECT_EQ(codeOf([&] { table.readRecord(1, bad, entry); }), ErrorCode::BadRecordNumber)
             << bad;
         EXPECT_EQ(codeOf([&] { table.writeRecord(1, bad, entry); }), ErrorCode::BadRecordNumber)
             << bad;
     }
+    // The record after the largest list is read, never written.
+    EXPECT_EQ(codeOf([&] { table.writeRecord(1, 44'739'244, entry); }), ErrorCode::BadRecordNumber);
     EXPECT_EQ(codeOf([&] { table.readRecord(1, 44'739'243, entry); }), std::nullopt);
     EXPECT_TRUE(table.endOfFile(1));
     // Below 1 is told before the channel is looked at, above the limit after it.
     EXPECT_EQ(codeOf([&] { table.readRecord(9, 0, entry); }), ErrorCode::BadRecordNumber);
     EXPECT_EQ(codeOf([&] { table.readRecord(9, 44'739'244, entry); }),
               ErrorCode::BadFileNameOrNumber);
+}
+
+// Sparse files of the largest list's size and a little more: the record after the last one a
+// list can hold reads as the past-end entry only when the file ends before it.
+TEST_F(Channels, RecordAfterTheLargestListReadsAsThePastEndEntryOnlyPastTheEnd) {
+    constexpr off_t largestList = 44'739'243LL * 96;
+    struct Case {
+        off_t size;
+        bool refused;
+    } cases[] = {{0, false},
+                 {largestList - 1, false},
+                 {largestList, false},
+                 {largestList + 1, true},
+                 {largestList + 96, true}};
+    for (const Case& c : cases) {
+        writeFile("big.lst", "");
+        std::filesystem::resize_file("big.lst", static_cast<std::uintmax_t>(c.size));
+        table.openRecordFile("big.lst", 1);
+        ListEntry entry = entryOf(std::string(96, 'x'));
+        const auto code = codeOf([&] { table.readRecord(1, 44'739'244, entry); });
+        if (c.refused) {
+            EXPECT_EQ(code, ErrorCode::BadRecordNumber) << c.size;
+        } else {
+            EXPECT_EQ(code, std::nullopt) << c.size;
+            EXPECT_EQ(entryBytes(entry), std::string(96, '\0')) << c.size;
+            EXPECT_TRUE(table.endOfFile(1)) << c.size;
+        }
+        table.closeAll();
+    }
+}
+
+// The channel's own pending write of the last record counts as the file's end.
+TEST_F(Channels, PendingLastRecordEndsTheFileBeforeTheRecordAfterIt) {
+    writeFile("big.lst", "");
+    table.openRecordFile("big.lst", 1);
+    const ListEntry last = entryOf(std::string(96, 'z'));
+    table.writeRecord(1, 44'739'243, last);
+    ListEntry entry = entryOf(std::string(96, 'x'));
+    EXPECT_EQ(codeOf([&] { table.readRecord(1, 44'739'244, entry); }), std::nullopt);
+    EXPECT_EQ(entryBytes(entry), std::string(96, '\0'));
+    EXPECT_TRUE(table.endOfFile(1));
+    table.readRecord(1, 44'739'243, entry);
+    EXPECT_EQ(entryBytes(entry), entryBytes(last));
+    table.closeAll();
+    EXPECT_EQ(std::filesystem::file_size("big.lst"), 44'739'243ULL * 96);
 }
 
 TEST_F(Channels, MisusedChannelsRaiseTheirCodes) {

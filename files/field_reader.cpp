@@ -3,7 +3,11 @@
 #include <string>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "core/failure.h"
 
@@ -18,12 +22,34 @@ constexpr int lineFeed = '\n';
 constexpr int space = ' ';
 constexpr int tab = '\t';
 
-/// How many bytes come before the first `byte` in `bytes`: all of them when there is none.
-std::size_t lengthBefore(std::span<const unsigned char> bytes, int byte) {
-    const void* found = std::memchr(bytes.data(), byte, bytes.size());
-    return found == nullptr
-               ? bytes.size()
-               : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes.data());
+/// Sixteen bytes at a time: what most targets move and compare in one step.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+/// The place of the first marked byte in eight bytes of a comparison's result, nonzero.
+std::size_t firstMarked(std::uint64_t marks) {
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    else
+        return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+}
+
+/// How many bytes come before the first double quote or zero byte in `bytes`: all of them when
+/// there is none. Looks at sixteen bytes a step.
+std::size_t lengthBeforeQuoteOrZero(std::span<const unsigned char> bytes) {
+    std::size_t at = 0;
+    for (; at + sizeof(Bytes16) <= bytes.size(); at += sizeof(Bytes16)) {
+        Bytes16 block;
+        std::memcpy(&block, bytes.data() + at, sizeof block);
+        const auto marks = std::bit_cast<std::array<std::uint64_t, 2>>(
+            (block == static_cast<unsigned char>(quote)) | (block == 0));
+        if (marks[0] != 0)
+            return at + firstMarked(marks[0]);
+        if (marks[1] != 0)
+            return at + 8 + firstMarked(marks[1]);
+    }
+    while (at < bytes.size() && bytes[at] != quote && bytes[at] != 0)
+        ++at;
+    return at;
 }
 
 /// Collects the stored part of a value: bytes past the width are counted out, not kept, so a
@@ -36,13 +62,12 @@ class Value {
             destination_[length_] = static_cast<char>(byte);
         ++length_;
     }
-    /// Appends a run of bytes, dropping its zero bytes.
-    void appendWithoutZeros(std::span<const unsigned char> bytes) {
-        while (!bytes.empty()) {
-            std::size_t piece = lengthBefore(bytes, 0);
-            appendRun(bytes.first(piece));
-            bytes = bytes.subspan(std::min(piece + 1, bytes.size()));
+    void appendRun(std::span<const unsigned char> bytes) {
+        if (length_ < destination_.size()) {
+            std::size_t kept = std::min(bytes.size(), destination_.size() - length_);
+            std::memcpy(destination_.data() + length_, bytes.data(), kept);
         }
+        length_ += bytes.size();
     }
     bool empty() const { return length_ == 0; }
     /// Pads the destination with spaces. Trailing spaces of the value need no removal: removing
@@ -54,14 +79,6 @@ class Value {
     }
 
   private:
-    void appendRun(std::span<const unsigned char> bytes) {
-        if (length_ < destination_.size()) {
-            std::size_t kept = std::min(bytes.size(), destination_.size() - length_);
-            std::memcpy(destination_.data() + length_, bytes.data(), kept);
-        }
-        length_ += bytes.size();
-    }
-
     std::span<char> destination_;
     std::size_t length_ = 0;
 };
@@ -75,14 +92,18 @@ void takeLineEnd(ByteSource& source) {
 
 void readQuoted(ByteSource& source, Value& value) {
     source.advance();
-    // The value runs to the closing quote, scanned for a window at a time.
+    // The value runs to the closing quote, scanned for a window at a time; zero bytes are
+    // dropped.
     while (source.peek() != ByteSource::endOfData) {
         std::span<const unsigned char> bytes = source.window();
-        std::size_t length = lengthBefore(bytes, quote);
-        value.appendWithoutZeros(bytes.first(length));
+        std::size_t length = lengthBeforeQuoteOrZero(bytes);
+        value.appendRun(bytes.first(length));
         source.take(length);
-        if (length < bytes.size())
+        if (length == bytes.size())
+            continue;
+        if (bytes[length] == quote)
             break;
+        source.advance();
     }
     if (source.peek() == quote)
         source.advance();
@@ -115,6 +136,35 @@ void readUnquoted(ByteSource& source, Value& value) {
     }
 }
 
+/// Whether any of the sixteen bytes at `bytes` is a double quote or a zero byte.
+bool quoteOrZeroIn16(const unsigned char* bytes) {
+    Bytes16 block;
+    std::memcpy(&block, bytes, sizeof block);
+    const auto marks = std::bit_cast<std::array<std::uint64_t, 2>>(
+        (block == static_cast<unsigned char>(quote)) | (block == 0));
+    return (marks[0] | marks[1]) != 0;
+}
+
+/// Whether the `size` bytes at `bytes` hold no double quote and no zero byte. Sixteen bytes a
+/// step, the last sixteen overlapping the step before.
+bool freeOfQuotesAndZeros(const unsigned char* bytes, std::size_t size) {
+    if (size < sizeof(Bytes16))
+        return lengthBeforeQuoteOrZero({bytes, size}) == size;
+    for (std::size_t at = 0; at + sizeof(Bytes16) < size; at += sizeof(Bytes16)) {
+        if (quoteOrZeroIn16(bytes + at))
+            return false;
+    }
+    return !quoteOrZeroIn16(bytes + size - sizeof(Bytes16));
+}
+
+/// Whether `bytes` begins with a quoted value of `width` bytes, free of quotes and zero bytes,
+/// its closing quote followed by `after`.
+bool wholeValueAt(const unsigned char* bytes, std::size_t width, char after) {
+    return bytes[0] == quote && bytes[width + 1] == quote &&
+           bytes[width + 2] == static_cast<unsigned char>(after) &&
+           freeOfQuotesAndZeros(bytes + 1, width);
+}
+
 }  // namespace
 
 void readValue(ByteSource& source, std::span<char> destination, std::string_view fileName) {
@@ -129,6 +179,28 @@ void readValue(ByteSource& source, std::span<char> destination, std::string_view
     else
         readUnquoted(source, value);
     value.store();
+}
+
+void readValues(ByteSource& source, std::span<char> field1, std::span<char> field2,
+                std::span<char> field3, std::string_view fileName) {
+    // The fields are filled only once the whole line has been found as expected, so a line of
+    // another shape is read by the rules from its start.
+    const std::span<const unsigned char> bytes = source.window();
+    const std::size_t second = field1.size() + 3;
+    const std::size_t third = second + field2.size() + 3;
+    const std::size_t length = third + field3.size() + 4;
+    if (bytes.size() >= length && wholeValueAt(bytes.data(), field1.size(), ',') &&
+        wholeValueAt(bytes.data() + second, field2.size(), ',') &&
+        wholeValueAt(bytes.data() + third, field3.size(), '\r') && bytes[length - 1] == lineFeed) {
+        std::memcpy(field1.data(), bytes.data() + 1, field1.size());
+        std::memcpy(field2.data(), bytes.data() + second + 1, field2.size());
+        std::memcpy(field3.data(), bytes.data() + third + 1, field3.size());
+        source.take(length);
+        return;
+    }
+    readValue(source, field1, fileName);
+    readValue(source, field2, fileName);
+    readValue(source, field3, fileName);
 }
 
 }  // namespace kelvora

@@ -123,6 +123,65 @@ TEST(Reader, ValuesOfAnyLengthAreReadWhole) {
     }
 }
 
+// The closing quote and dropped zero bytes at every place of values around the scan's step.
+TEST(Reader, QuoteAndZeroBytesFoundAtEveryPlace) {
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 40u}) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (std::size_t windowSize : {std::size_t{7}, MemorySource::whole}) {
+                std::string value(length, 'v');
+                for (std::size_t i = 0; i < length; ++i)
+                    value[i] = static_cast<char>('a' + i % 26);
+                std::string withZero = value;
+                withZero[at] = '\0';
+                std::string withoutZero = value;
+                withoutZero.erase(at, 1);
+                EXPECT_EQ(valuesOf("\"" + withZero + "\",\"n\"", 48, windowSize),
+                          (std::vector<std::string>{padded(withoutZero, 48), padded("n", 48)}))
+                    << length << " " << at << ", window " << windowSize;
+                std::string quoted = "\"" + value.substr(0, at) + "\",\"n\"";
+                EXPECT_EQ(
+                    valuesOf(quoted, 48, windowSize),
+                    (std::vector<std::string>{padded(value.substr(0, at), 48), padded("n", 48)}))
+                    << length << " " << at << ", window " << windowSize;
+            }
+        }
+    }
+}
+
+// A whole line read at once gives what three values read by the rules give, and leaves the same
+// bytes, whatever the line's shape.
+TEST(Reader, LinesReadWholeAsValueByValue) {
+    const std::string lines[] = {
+        "\"abc\",\"de\",\"fghi\"\r\n\"next\"", "\"abc\",\"de\",\"fghi\"\r\n",
+        "\"a\0c\",\"de\",\"fghi\"\r\nx"s,      "\"abc\",\"d\"\",\"fghi\"\r\nx",
+        "\"abc\",\"de\",\"fghi\"\rx",          "\"abc\",\"de\",\"fghi\"\nx",
+        "\"abc\",\"de\",\"fghi\",x",           "\"ab\",\"de\",\"fghij\"\r\nx",
+        "\"abcd\",\"d\",\"fghi\"\r\nx",        "\"abc\" ,\"de\",\"fghi\"\r\nx",
+        " \"abc\",\"de\",\"fghi\"\r\nx",       "abc,de,fghi\r\nx",
+        "\"abc\",\"de\",\"fghi\"\r\n\x1a",
+    };
+    for (const std::string& line : lines) {
+        for (std::size_t windowSize : windowSizes) {
+            MemorySource whole(line, windowSize);
+            MemorySource byValue(line, windowSize);
+            std::string expected[3] = {std::string(3, '#'), std::string(2, '#'),
+                                       std::string(4, '#')};
+            std::string read[3] = {expected[0], expected[1], expected[2]};
+            const auto expectedCode = codeOf([&] {
+                for (std::string& value : expected)
+                    readValue(byValue, value);
+            });
+            // The window filled, as after the line before.
+            whole.peek();
+            EXPECT_EQ(codeOf([&] { readValues(whole, read[0], read[1], read[2]); }), expectedCode)
+                << line;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(read[i], expected[i]) << line << ", window " << windowSize;
+            EXPECT_EQ(whole.rest(), byValue.rest()) << line << ", window " << windowSize;
+        }
+    }
+}
+
 TEST(Reader, EndOfDataStaysAtByte26) {
     MemorySource source("\"a\"\x1a rest");
     std::string value(3, ' ');

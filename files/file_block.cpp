@@ -34,4 +34,8 @@ int reserveBlock(int fd, off_t offset, std::size_t length) {
     return errno == ENOSPC || errno == EDQUOT ? errno : 0;
 }
 
+void startWriteBack(int fd, off_t offset, std::size_t length) {
+    ::sync_file_range(fd, offset, static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 }  // namespace kelvora

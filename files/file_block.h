@@ -24,4 +24,8 @@ int writeBlock(int fd, std::span<const char> bytes, off_t offset);
 /// room; a file system that cannot say counts as having room.
 int reserveBlock(int fd, off_t offset, std::size_t length);
 
+/// Starts writing `length` bytes at `offset` of `fd` to the disk without waiting for them, so that
+/// a later fsync finds little left to do. Reports nothing: the fsync reports what fails.
+void startWriteBack(int fd, off_t offset, std::size_t length);
+
 }  // namespace kelvora

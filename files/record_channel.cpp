@@ -1,6 +1,7 @@
 #include "files/record_channel.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,7 +47,9 @@ std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path, Chan
 }
 
 std::unique_ptr<RecordChannel> RecordChannel::adopt(int fd, ChannelName name) {
-    return std::unique_ptr<RecordChannel>(new RecordChannel(std::move(name), fd, O_RDWR));
+    std::unique_ptr<RecordChannel> channel(new RecordChannel(std::move(name), fd, O_RDWR));
+    channel->startsWriteBack_ = true;
+    return channel;
 }
 
 RecordChannel::RecordChannel(ChannelName name, int fd, int access)
@@ -109,6 +112,15 @@ void RecordChannel::read(long long recordNumber, ListEntry& entry) {
     shortRead_ = obtained < recordBytes;
 }
 
+bool RecordChannel::endsBefore(long long recordNumber) {
+    if (const int error = writePending())
+        failWrite(error);
+    struct stat status {};
+    if (::fstat(fd(), &status) != 0)
+        raiseOsError(FileOperation::Read, errno, givenName());
+    return status.st_size <= (recordNumber - 1) * recordLength;
+}
+
 void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
     // A handle opened for reading only refuses every write, as pwrite would.
     if (!writable_)
@@ -147,6 +159,8 @@ int RecordChannel::writePending() {
         error = writeBlock(fd(), bytes, offset);
     if (error != 0)
         forgetBlock();
+    else if (startsWriteBack_)
+        startWriteBack(fd(), offset, bytes.size());
     return error;
 }
 

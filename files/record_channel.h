@@ -22,7 +22,8 @@ class RecordChannel : public Channel {
 
     /// Opens read-write, else write-only, else read-only; a missing file is created empty.
     static std::unique_ptr<RecordChannel> open(const std::string& path, ChannelName name);
-    /// A channel on `fd`, an open regular file it takes over.
+    /// A channel on `fd`, an open regular file it takes over that is made durable afterwards: each
+    /// block it writes out starts on its way to the disk at once.
     static std::unique_ptr<RecordChannel> adopt(int fd, ChannelName name);
 
     /// Fills `entry` from record `recordNumber`; missing bytes read as zero bytes.
@@ -30,6 +31,9 @@ class RecordChannel : public Channel {
     /// Stores `entry` as record `recordNumber`. A block that fails to go out on the way raises the
     /// code of the failing write; a full disk (61) also closes the file.
     void write(long long recordNumber, const ListEntry& entry);
+    /// True when record `recordNumber` lies wholly past the end of the file, pending writes
+    /// included.
+    bool endsBefore(long long recordNumber);
     /// True when the most recent read obtained fewer than 96 bytes.
     bool shortRead() const { return shortRead_; }
     /// Writes out the pending records and forgets the ones read ahead: a command run next sees
@@ -61,6 +65,7 @@ class RecordChannel : public Channel {
     bool readable_;
     bool writable_;
     bool shortRead_ = false;
+    bool startsWriteBack_ = false;
 };
 
 }  // namespace kelvora

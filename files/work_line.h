@@ -9,7 +9,8 @@ namespace kelvora {
 
 /// Copies `count` bytes of a field from `from` to `to` as a work-file line carries them: every byte
 /// as it stands except a double quote, written as an apostrophe, and bytes 10, 13 and 26, written
-/// as spaces: each would end the field, the line or the file early when read back or sorted.
+/// as spaces: each would end the field, the line or the file early when read back or sorted. The
+/// two ranges do not overlap.
 void copyFieldBytes(char* to, const char* from, std::size_t count);
 
 /// Hands one work-file line to `sink` in order: each field quoted, the fields joined by commas,

@@ -38,6 +38,27 @@ TEST(WorkLine, QuoteBecomesApostropheAndLineAndFileEndsSpaces) {
     EXPECT_EQ(workLine(field, "\"\n"s, "\r\x1a"s), "\"a'b   \0\xff\",\"' \",\"  \"\r\n"s);
 }
 
+// Every length the fields have and around a step of the copy, with each changed byte at every
+// place: the head, the middle and the overlapping tail.
+TEST(WorkLine, ChangedBytesAtEveryPlaceOfEveryWidth) {
+    const std::pair<char, char> changes[] = {{'"', '\''}, {'\n', ' '}, {'\r', ' '}, {'\x1a', ' '}};
+    for (std::size_t width : {1u, 15u, 16u, 17u, 30u, 31u, 32u, 36u, 47u}) {
+        for (std::size_t at = 0; at < width; ++at) {
+            for (const auto& [from, to] : changes) {
+                std::string field(width, 'k');
+                field[0] = '\xff';
+                field[width - 1] = '\0';
+                field[at] = from;
+                std::string expected = field;
+                expected[at] = to;
+                std::string copied(width, '?');
+                copyFieldBytes(copied.data(), field.data(), width);
+                EXPECT_EQ(copied, expected) << width << " " << at << " " << int{from};
+            }
+        }
+    }
+}
+
 class RoundTrip : public TempDirTest {
   protected:
     /// Writes each entry as a line in the order sortText, firstText, secondText, then reads

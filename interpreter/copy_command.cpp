@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 
 #include "files/atomic_replacement.h"
@@ -13,24 +12,17 @@
 #include "files/regular_file.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_path.h"
+#include "interpreter/file_copy.h"
 #include "interpreter/file_descriptor.h"
 
 namespace kelvora {
 
 namespace {
 
-constexpr std::size_t copyBuffer = std::size_t{1} << 20;
-
 mode_t creationMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-void copyBytes(int from, int to) {
-    std::unique_ptr<char[]> buffer(new char[copyBuffer]);
-    while (const std::size_t count = readSome(from, buffer.get(), copyBuffer, "read error"))
-        writeAllOrThrow(to, std::string_view(buffer.get(), count), "write error");
 }
 
 /// Raises the CommandError for a replacement step that failed.
@@ -51,7 +43,7 @@ void replaceFile(int source, const std::string& destination, mode_t mode) {
     AtomicReplacement replacement;
     if (const ReplacementError error = replacement.create(destination, 0600))
         raiseReplacementError(error, destination);
-    copyBytes(source, replacement.fd());
+    copyFileBytes(source, replacement.fd());
     if (::fchmod(replacement.fd(), mode) != 0 && !isUnmakeableChange(errno))
         raiseSystemError("write error", errno);
     if (const ReplacementError error = replacement.commit())
@@ -108,7 +100,7 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
             const FileHandle discard(::open("/dev/null", O_WRONLY | O_CLOEXEC));
             if (!discard.valid())
                 raiseSystemError("/dev/null", errno);
-            copyBytes(source.get(), discard.get());
+            copyFileBytes(source.get(), discard.get());
         } else {
             std::optional<struct stat> existing;
             if (struct stat status{}; ::lstat(destination->c_str(), &status) == 0)

@@ -60,6 +60,7 @@ void ListingWriter::write() {
     printText(channels_.textOutput(listingChannel::output), border('\xC9', '\xBB'),
               Separator::LineEnd);
     ListEntry entry;
+    const HoldingWindowLines holding(console_);
     for (long long n = 1;; ++n) {
         lineRecord_ = static_cast<std::uint64_t>(n);
         channels_.readRecord(listingChannel::list, n, entry);

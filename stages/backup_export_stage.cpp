@@ -4,6 +4,7 @@
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "files/channel_table.h"
+#include "files/list_size_limit.h"
 #include "shell/command_shell.h"
 #include "stages/backup_check.h"
 #include "stages/list_names.h"
@@ -13,6 +14,7 @@ namespace kelvora {
 
 void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
                         const ListNames& names) {
+    refuseListBeyondRecordLimit(names.listFile);
     shell.copy(names.listFile, names.backup, ToNul::spaced);
     channels.closeAll();
     verifyBackup(names.listFile, names.backup);
@@ -30,6 +32,7 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
     console.clearWindow();
 
     ListEntry entry;
+    const HoldingWindowLines holding(console);
     for (long long n = 1;; ++n) {
         channels.readRecord(channel::exportList, n, entry);
         channels.writeFields(channel::exportOutput, entry.sortText, entry.firstText,

@@ -33,6 +33,7 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
         channels.openReplacement(names.listFile, channel::rebuildList);
     channels.openInputFile(workFile::reordered, channel::rebuildInput);
     ListEntry entry;
+    const HoldingWindowLines holding(console);
     for (long long n = 1; n <= sorted.count(); ++n) {
         channels.readFields(channel::rebuildInput, entry.firstText, entry.secondText,
                             entry.sortText);

@@ -12,6 +12,7 @@ EntryTally runReorder(Console& console, ChannelTable& channels) {
     channels.openOutputFile(workFile::reordered, channel::reorderOutput);
     EntryTally read;
     ListEntry entry;
+    const HoldingWindowLines holding(console);
     while (true) {
         channels.readFields(channel::reorderInput, entry.sortText, entry.firstText,
                             entry.secondText);

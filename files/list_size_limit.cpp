@@ -1,0 +1,31 @@
+#include "files/list_size_limit.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+#include "core/failure.h"
+#include "files/disk_path.h"
+#include "files/file_name.h"
+#include "files/record_channel.h"
+
+namespace kelvora {
+
+void refuseListBeyondRecordLimit(std::string_view listFile) {
+    const std::optional<std::string> path = diskPathOf(examineFileName(listFile));
+    struct stat status {};
+    if (!path || ::stat(path->c_str(), &status) != 0)
+        return;
+    const long long size = status.st_size;
+    if (size <= RecordChannel::maxRecordNumber * RecordChannel::recordLength)
+        return;
+    // A partial record at the end counts: it too would be read past the limit.
+    const long long records =
+        (size + RecordChannel::recordLength - 1) / RecordChannel::recordLength;
+    refuseWithReason(ErrorCode::BadRecordNumber, std::string(listFile),
+                     "holds " + std::to_string(records) + " records, more than the " +
+                         std::to_string(RecordChannel::maxRecordNumber) + " a list file can have");
+}
+
+}  // namespace kelvora

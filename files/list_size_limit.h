@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace kelvora {
+
+/// Before the list is backed up: raises ErrorCode::BadRecordNumber (63), with the number of
+/// records in its reason, when the file `listFile` names holds bytes past the last record a list
+/// can have (RecordChannel::maxRecordNumber), so that nothing of it is copied or exported. A name
+/// the file-name check refuses, or a file that is not there, is left for the open to report.
+void refuseListBeyondRecordLimit(std::string_view listFile);
+
+}  // namespace kelvora

@@ -1,0 +1,62 @@
+#include "interpreter/file_copy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+#include "files/file_block.h"
+#include "interpreter/command_error.h"
+#include "interpreter/file_descriptor.h"
+
+namespace kelvora {
+
+namespace {
+
+/// How much one call copies: large enough that calls cost nothing, small enough that the
+/// write-back of one piece overlaps the copy of the next.
+constexpr std::size_t pieceSize = std::size_t{8} << 20;
+
+/// The copy through the kernel is not offered for these two files; nothing was copied by the call.
+bool notOffered(int error) {
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
+}
+
+void copyByReadAndWrite(int from, int to, off_t written) {
+    const std::unique_ptr<char[]> buffer(new char[pieceSize]);
+    while (const std::size_t count = readSome(from, buffer.get(), pieceSize, "read error")) {
+        writeAllOrThrow(to, std::string_view(buffer.get(), count), "write error");
+        startWriteBack(to, written, count);
+        written += static_cast<off_t>(count);
+    }
+}
+
+}  // namespace
+
+ssize_t kernelRangeCopy(int from, int to, std::size_t length) {
+    return ::copy_file_range(from, nullptr, to, nullptr, length, 0);
+}
+
+void copyFileBytes(int from, int to, RangeCopy rangeCopy) {
+    off_t written = 0;
+    while (true) {
+        const ssize_t count = rangeCopy(from, to, pieceSize);
+        if (count == 0)
+            return;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            if (notOffered(errno))
+                return copyByReadAndWrite(from, to, written);
+            raiseSystemError(
+                errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? "write error" : "copy error",
+                errno);
+        }
+        startWriteBack(to, written, static_cast<std::size_t>(count));
+        written += count;
+    }
+}
+
+}  // namespace kelvora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace kelvora {
+
+/// Copies up to `length` bytes from `from` to `to` at their file positions, as copy_file_range
+/// does: the count (0 at the end of `from`), or -1 with errno set.
+using RangeCopy = ssize_t (*)(int from, int to, std::size_t length);
+
+/// The system's copy_file_range: the kernel moves the bytes (or shares them, where the file
+/// system can), none pass through this process.
+ssize_t kernelRangeCopy(int from, int to, std::size_t length);
+
+/// Copies the rest of `from` to `to`, which starts empty: through `rangeCopy` while it is offered
+/// for the two files, by read and write from where it stopped when it is not (EXDEV, ENOSYS,
+/// EINVAL, EOPNOTSUPP). Starts the write-back of each piece as it is written. Raises a
+/// CommandError on any other failure.
+void copyFileBytes(int from, int to, RangeCopy rangeCopy = kernelRangeCopy);
+
+}  // namespace kelvora

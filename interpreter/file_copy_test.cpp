@@ -1,0 +1,99 @@
+#include "interpreter/file_copy.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/file_handle.h"
+#include "interpreter/command_error.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
+
+namespace {
+
+/// `size` bytes in a pattern of a prime length, so that a piece lost, repeated or moved shows.
+std::string patternedBytes(std::size_t size) {
+    std::string pattern(4099, '\0');
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>(i * 131 % 251);
+    std::string bytes;
+    bytes.reserve(size + pattern.size());
+    while (bytes.size() < size)
+        bytes += pattern;
+    bytes.resize(size);
+    return bytes;
+}
+
+/// Just over one piece of the copy.
+constexpr std::size_t overOnePiece = (std::size_t{8} << 20) + 5;
+
+/// The range copy the next test stands in: the kernel's for `allowed` calls, then `error`.
+int allowedCalls = 0;
+int failWith = 0;
+int kernelCalls = 0;
+
+ssize_t failingAfterAllowed(int from, int to, std::size_t length) {
+    if (kernelCalls++ < allowedCalls)
+        return kernelRangeCopy(from, to, length);
+    errno = failWith;
+    return -1;
+}
+
+class FileCopy : public TempDirTest {
+  protected:
+    /// Copies `bytes` from one file to a new one through `rangeCopy`; the new file's bytes.
+    std::string copied(const std::string& bytes, RangeCopy rangeCopy) {
+        writeFile("from", bytes);
+        const FileHandle from(::open("from", O_RDONLY | O_CLOEXEC));
+        const FileHandle to(::open("to", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        copyFileBytes(from.get(), to.get(), rangeCopy);
+        return readFile("to");
+    }
+};
+
+TEST_F(FileCopy, EveryByteArrivesThroughTheKernel) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, overOnePiece}) {
+        const std::string bytes = patternedBytes(size);
+        EXPECT_TRUE(copied(bytes, kernelRangeCopy) == bytes) << size;
+    }
+}
+
+// The kernel's copy refused at once or after a piece: the rest goes by read and write, from
+// where the kernel stopped.
+TEST_F(FileCopy, ARefusedKernelCopyGoesOnByReadAndWrite) {
+    struct Case {
+        int error;
+        int allowed;
+        std::size_t size;
+    } cases[] = {{EXDEV, 0, 100'000},
+                 {ENOSYS, 0, 100'000},
+                 {EINVAL, 0, 100'000},
+                 {EOPNOTSUPP, 0, 100'000},
+                 {EXDEV, 1, overOnePiece}};
+    for (const Case& c : cases) {
+        allowedCalls = c.allowed;
+        failWith = c.error;
+        kernelCalls = 0;
+        const std::string bytes = patternedBytes(c.size);
+        EXPECT_TRUE(copied(bytes, failingAfterAllowed) == bytes) << c.error << " " << c.allowed;
+        EXPECT_EQ(kernelCalls, c.allowed + 1) << "tried again after the refusal";
+    }
+}
+
+TEST_F(FileCopy, OtherFailuresAreRaised) {
+    allowedCalls = 1;
+    for (int error : {EIO, ENOSPC}) {
+        failWith = error;
+        kernelCalls = 0;
+        EXPECT_THROW(copied(patternedBytes(overOnePiece), failingAfterAllowed), CommandError)
+            << error;
+    }
+}
+
+}  // namespace
+
+}  // namespace kelvora
