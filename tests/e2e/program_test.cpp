@@ -578,15 +578,16 @@ TEST_F(ProgramTest, AnsweredRunIsDrawnOnTheTerminal) {
 // With the screen going to a file and standard error still on the terminal, a progress line
 // there says how far the run is, and is gone at the end.
 TEST_F(ProgramTest, ProgressLineWhileTheScreenGoesElsewhere) {
-    // Long enough to take more than the tenth of a second before the first line.
-    writeFile(directory_ / "dir.lst", joined(mixedCaseRecords(10000)));
+    // Long enough to take well over the tenth of a second before the first line, however fast
+    // the stages are.
+    writeFile(directory_ / "dir.lst", joined(mixedCaseRecords(200000)));
     auto session = start(
         {"/bin/sh", "-c", "\"$0\" --list=dir --no-listing > screen.txt; printf done", program});
     ASSERT_TRUE(session->waitForExit(std::chrono::seconds(60))) << session->screen().text();
     EXPECT_EQ(WEXITSTATUS(session->status()), 0);
     const std::string& shown = session->transcript();
     EXPECT_TRUE(std::regex_search(
-        shown, std::regex("\rkelvora: [A-Za-z .]+: [0-9]+ of 10000 records\x1b\\[K")))
+        shown, std::regex("\rkelvora: [A-Za-z .]+: [0-9]+ of 200000 records\x1b\\[K")))
         << shown;
     EXPECT_NE(shown.find("\r\x1b[Kdone"), std::string::npos) << shown;
     EXPECT_EQ(session->screen().rowText(1), "done" + std::string(76, ' '));
