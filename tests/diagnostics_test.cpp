@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/file_bytes.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/run_support.h"
@@ -34,14 +35,6 @@ struct DiagnosticCase {
 
 void PrintTo(const DiagnosticCase& c, std::ostream* os) {
     *os << c.name;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 /// The current folder, mounted read-only over itself, as the unprivileged user.

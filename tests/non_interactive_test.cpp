@@ -19,14 +19,6 @@ namespace kelvora {
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 struct AnsweredRun {
     std::string name;
     std::vector<std::string> arguments;
