@@ -59,8 +59,9 @@ class MemoryRuns {
     explicit MemoryRuns(const std::vector<std::string>& texts) {
         for (const std::string& text : texts) {
             const FileHandle input = memoryFile(text);
-            // Room for a key for every byte, so that one fill takes all of it.
-            chunks_.push_back(std::make_unique<LineChunk>(text.size() * 64 + (1 << 20)));
+            // Room for a key for every byte, so that one fill takes all of it; the block starts
+            // small and grows to it.
+            chunks_.push_back(std::make_unique<LineChunk>(text.size() * 64 + (1 << 20), 4096));
             EXPECT_TRUE(chunks_.back()->fill(input.get()));
             for (auto& run : chunks_.back()->sort(1))
                 runs_.push_back(std::move(run));

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "sort/line_chunk.h"
+#include "sort/memory_room.h"
 #include "sort/parallel_merge.h"
+#include "sort/sort_io.h"
+#include "sort/sort_resources.h"
 #include "sort/spill_file.h"
 
 namespace kelvora {
@@ -36,11 +39,20 @@ unsigned usableCores() {
 /// merge threads' output buffers share a sixteenth and the splitters of their pieces the last.
 /// Once all the input is in spill files the chunk's share goes to the threads' buffers.
 struct Plan {
-    explicit Plan(const SortOptions& options)
-        : budget(std::max(options.memoryBudget, smallestBudget)),
-          threads(std::max(options.threads, 1U)),
+    explicit Plan(const SortResources& resources)
+        : budget(std::max(resources.budget, smallestBudget)),
+          threads(std::max(resources.threads, 1U)),
           chunk(budget - budget / 8),
           fanIn(std::clamp<std::size_t>(budget / (2 * smallestBuffer), 2, largestFanIn)) {}
+
+    /// What the chunk maps at first: room for all of an input of known size with a key for every
+    /// line of 64 bytes or more, a little for one of unknown size; it grows from there.
+    std::size_t firstReservation(std::optional<std::uint64_t> inputBytes) const {
+        if (!inputBytes)
+            return std::min(chunk, std::size_t{1} << 20);
+        return static_cast<std::size_t>(std::min<std::uint64_t>(
+            chunk, *inputBytes + *inputBytes / 2 + (std::size_t{64} << 10)));
+    }
 
     /// For the sorted parts of the chunk in memory, `bytes` in all.
     MergeShape chunkMerge(std::uint64_t bytes) const {
@@ -49,7 +61,8 @@ struct Plan {
         shape.threads = threadsFor(
             std::min<std::uint64_t>(outputs / smallestBuffer, bytes / smallestShareOfWork));
         shape.outputBuffer =
-            std::clamp(outputs / shape.threads, smallestBuffer, largestOutputBuffer);
+            std::clamp<std::uint64_t>(std::min<std::uint64_t>(outputs, bytes) / shape.threads,
+                                      smallestBuffer, largestOutputBuffer);
         return withPieces(shape);
     }
 
@@ -164,18 +177,17 @@ std::optional<std::size_t> parseMemoryBudget(std::string_view text) {
 SortOptions sortOptionsFromEnvironment() {
     SortOptions options;
     options.threads = usableCores();
-    if (const char* memory = std::getenv("KELVORA_SORT_MEMORY")) {
-        if (auto budget = parseMemoryBudget(memory))
-            options.memoryBudget = *budget;
-    }
+    if (const char* memory = std::getenv("KELVORA_SORT_MEMORY"))
+        options.memoryBudget = parseMemoryBudget(memory);
     if (const char* directory = std::getenv("TMPDIR"); directory && *directory)
         options.temporaryDirectory = directory;
     return options;
 }
 
 void sortLines(int input, int output, const SortOptions& options) {
-    const Plan plan(options);
-    auto chunk = std::make_unique<LineChunk>(plan.chunk);
+    const Plan plan(
+        fitSort(options.memoryBudget, options.threads, memoryRoomNow(), threadStackBytes()));
+    auto chunk = std::make_unique<LineChunk>(plan.chunk, plan.firstReservation(bytesLeft(input)));
     // Made at the first spill, before any merge thread runs: the ending signals held back while a
     // spill file is named must not reach a thread that does not hold them.
     std::unique_ptr<SpillStripes> stripes;

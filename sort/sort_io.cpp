@@ -1,5 +1,8 @@
 #include "sort/sort_io.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/system_io.h"
 #include "sort/sort_failure.h"
 
@@ -15,6 +18,16 @@ std::size_t readOrFail(int fd, char* buffer, std::size_t size, const char* what,
     if (count < 0)
         raiseSortFailure(what, static_cast<int>(-count));
     return static_cast<std::size_t>(count);
+}
+
+std::optional<std::uint64_t> bytesLeft(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    if (offset < 0 || offset > status.st_size)
+        return 0;
+    return static_cast<std::uint64_t>(status.st_size - offset);
 }
 
 }  // namespace kelvora
