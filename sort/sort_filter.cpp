@@ -3,15 +3,18 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "sort/line_chunk.h"
 #include "sort/memory_room.h"
 #include "sort/parallel_merge.h"
+#include "sort/sort_failure.h"
 #include "sort/sort_io.h"
 #include "sort/sort_resources.h"
 #include "sort/spill_file.h"
@@ -140,6 +143,38 @@ void mergeRuns(std::vector<std::unique_ptr<SpillRun>> runs, SpillStripes& stripe
                     plan.runMerge(inputs.size(), bytesOf(inputs), true));
 }
 
+/// The sort itself; memory it cannot have anywhere but in its own mappings raises bad_alloc.
+void sortWithin(int input, int output, const SortOptions& options) {
+    const Plan plan(
+        fitSort(options.memoryBudget, options.threads, memoryRoomNow(), threadStackBytes()));
+    auto chunk = std::make_unique<LineChunk>(plan.chunk, plan.firstReservation(bytesLeft(input)));
+    // Made at the first spill, before any merge thread runs: the ending signals held back while a
+    // spill file is named must not reach a thread that does not hold them.
+    std::unique_ptr<SpillStripes> stripes;
+    std::vector<std::unique_ptr<SpillRun>> runs;
+    for (;;) {
+        const bool atEnd = chunk->fill(input);
+        const auto parts = chunk->sort(plan.threads);
+        const std::vector<const SortedRun*> sorted = runPointers(parts);
+        const MergeShape shape = plan.chunkMerge(bytesOf(sorted));
+        if (atEnd && runs.empty()) {
+            OrderedOutput ordered(output);
+            mergeInParallel(sorted, ordered, "write error", shape);
+            return;
+        }
+        if (!chunk->empty()) {
+            if (!stripes)
+                stripes = std::make_unique<SpillStripes>(options.temporaryDirectory, plan.threads);
+            runs.push_back(spill(sorted, *stripes, shape));
+        }
+        if (atEnd)
+            break;
+        chunk->reset();
+    }
+    chunk.reset();
+    mergeRuns(std::move(runs), *stripes, output, plan);
+}
+
 }  // namespace
 
 std::optional<std::size_t> parseMemoryBudget(std::string_view text) {
@@ -185,34 +220,11 @@ SortOptions sortOptionsFromEnvironment() {
 }
 
 void sortLines(int input, int output, const SortOptions& options) {
-    const Plan plan(
-        fitSort(options.memoryBudget, options.threads, memoryRoomNow(), threadStackBytes()));
-    auto chunk = std::make_unique<LineChunk>(plan.chunk, plan.firstReservation(bytesLeft(input)));
-    // Made at the first spill, before any merge thread runs: the ending signals held back while a
-    // spill file is named must not reach a thread that does not hold them.
-    std::unique_ptr<SpillStripes> stripes;
-    std::vector<std::unique_ptr<SpillRun>> runs;
-    for (;;) {
-        const bool atEnd = chunk->fill(input);
-        const auto parts = chunk->sort(plan.threads);
-        const std::vector<const SortedRun*> sorted = runPointers(parts);
-        const MergeShape shape = plan.chunkMerge(bytesOf(sorted));
-        if (atEnd && runs.empty()) {
-            OrderedOutput ordered(output);
-            mergeInParallel(sorted, ordered, "write error", shape);
-            return;
-        }
-        if (!chunk->empty()) {
-            if (!stripes)
-                stripes = std::make_unique<SpillStripes>(options.temporaryDirectory, plan.threads);
-            runs.push_back(spill(sorted, *stripes, shape));
-        }
-        if (atEnd)
-            break;
-        chunk->reset();
+    try {
+        sortWithin(input, output, options);
+    } catch (const std::bad_alloc&) {
+        raiseSortFailure("cannot reserve sort memory", ENOMEM);
     }
-    chunk.reset();
-    mergeRuns(std::move(runs), *stripes, output, plan);
 }
 
 }  // namespace kelvora

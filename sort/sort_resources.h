@@ -22,7 +22,8 @@ constexpr std::size_t defaultSortBudget = std::size_t{256} << 20;
 /// into `room`: each thread beyond the first takes its stack (`stack` bytes) from the address-space
 /// and data room and, in the address space, the reservation of its own allocator arena. Threads
 /// take at most half of a bounded room; the budget is what is left after them and a reserve for
-/// the rest of the process, and never more than the free memory.
+/// the rest of the process (16 MiB, or a quarter of a smaller room), and never more than the free
+/// memory.
 SortResources fitSort(std::optional<std::size_t> budget, unsigned threads, const MemoryRoom& room,
                       std::uint64_t stack);
 

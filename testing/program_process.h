@@ -26,9 +26,11 @@ inline const char* programBinary() {
 class ProgramProcess {
   public:
     /// Starts the program in `folder` with `environment` ("NAME=value" entries) as its whole
-    /// environment; `inChild` runs in the child just before the program starts.
+    /// environment; `inChild` runs in the child just before the program starts. `program` is the
+    /// program to run, the build's own by default.
     ProgramProcess(const std::filesystem::path& folder, const std::vector<std::string>& environment,
-                   const std::function<void()>& inChild = {}) {
+                   const std::function<void()>& inChild = {},
+                   const std::string& program = programBinary()) {
         int input[2];
         if (::pipe(input) != 0)
             return;
@@ -49,8 +51,8 @@ class ProgramProcess {
             for (std::string& entry : entries)
                 envp.push_back(entry.data());
             envp.push_back(nullptr);
-            char* argv[] = {const_cast<char*>(programBinary()), nullptr};
-            ::execve(programBinary(), argv, envp.data());
+            char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+            ::execve(program.c_str(), argv, envp.data());
             ::_exit(127);
         }
         ::close(input[0]);
