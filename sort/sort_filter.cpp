@@ -152,8 +152,12 @@ void sortWithin(int input, int output, const SortOptions& options) {
     // spill file is named must not reach a thread that does not hold them.
     std::unique_ptr<SpillStripes> stripes;
     std::vector<std::unique_ptr<SpillRun>> runs;
+    readAhead(input, plan.chunk);
     for (;;) {
         const bool atEnd = chunk->fill(input);
+        // The next chunk's bytes come in while this one is sorted and spilled.
+        if (!atEnd)
+            readAhead(input, plan.chunk);
         const auto parts = chunk->sort(plan.threads);
         const std::vector<const SortedRun*> sorted = runPointers(parts);
         const MergeShape shape = plan.chunkMerge(bytesOf(sorted));

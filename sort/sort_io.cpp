@@ -1,5 +1,6 @@
 #include "sort/sort_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,14 @@ std::optional<std::uint64_t> bytesLeft(int fd) {
     if (offset < 0 || offset > status.st_size)
         return 0;
     return static_cast<std::uint64_t>(status.st_size - offset);
+}
+
+void readAhead(int fd, std::uint64_t bytes) {
+    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    if (offset < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fd, offset, static_cast<off_t>(bytes), POSIX_FADV_WILLNEED);
 }
 
 }  // namespace kelvora

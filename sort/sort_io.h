@@ -19,4 +19,9 @@ std::size_t readOrFail(int fd, char* buffer, std::size_t size, const char* what,
 /// pipe has no size).
 std::optional<std::uint64_t> bytesLeft(int fd);
 
+/// Asks the kernel to read `fd` ahead of the sort: a wide read-ahead window for the whole file,
+/// and the next `bytes` from the current offset fetched now, while the lines already read are
+/// sorted. Only hints: nothing happens for a pipe.
+void readAhead(int fd, std::uint64_t bytes);
+
 }  // namespace kelvora
