@@ -139,8 +139,9 @@ void mergeRuns(std::vector<std::unique_ptr<SpillRun>> runs, SpillStripes& stripe
     }
     const std::vector<const SortedRun*> inputs = runPointers(runs);
     OrderedOutput ordered(output);
-    mergeInParallel(inputs, ordered, "write error",
-                    plan.runMerge(inputs.size(), bytesOf(inputs), true));
+    MergeShape shape = plan.runMerge(inputs.size(), bytesOf(inputs), true);
+    shape.releaseMerged = true;
+    mergeInParallel(inputs, ordered, "write error", shape);
 }
 
 /// The sort itself; memory it cannot have anywhere but in its own mappings raises bad_alloc.
