@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -18,6 +19,11 @@ struct TrapCase {
     std::string message;
     Continuation then;
 };
+
+void PrintTo(const TrapCase& c, std::ostream* out) {
+    *out << "error " << c.code << ": " << ::testing::PrintToString(c.message) << " at column "
+         << c.column;
+}
 
 class Trap : public ::testing::TestWithParam<TrapCase> {};
 
@@ -60,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Continuation::TitleScreen},
         TrapCase{5, 5, " dont know the error", Continuation::ListingWriter},
         TrapCase{61, 5, " dont know the error", Continuation::ListingWriter},
-        TrapCase{200, 5, " dont know the error", Continuation::ListingWriter}));
+        TrapCase{200, 5, " dont know the error", Continuation::ListingWriter}),
+    [](const auto& info) { return "Code" + std::to_string(info.param.code); });
 
 }  // namespace
 

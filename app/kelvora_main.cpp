@@ -1,20 +1,22 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/counting_keyboard.h"
+#include "app/command_options.h"
 #include "app/folder_lock.h"
 #include "app/program.h"
+#include "app/progress_line.h"
 #include "console/console.h"
-#include "console/input_line.h"
+#include "core/standard_descriptors.h"
 #include "core/write_all.h"
-#include "files/channel_table.h"
-#include "shell/command_shell.h"
+#include "files/list_entry.h"
 #include "terminal/console_backends.h"
+#include "terminal/key_printer.h"
 
 using namespace kelvora;
 
@@ -29,28 +31,86 @@ std::vector<std::string> copyEnvironment() {
     return entries;
 }
 
-}  // namespace
+/// The records of the list file `name` in the current folder; -1 when it cannot be seen.
+long long recordsIn(const std::string& name) {
+    struct stat status {};
+    if (name.empty() || ::stat(name.c_str(), &status) != 0)
+        return -1;
+    const auto size = static_cast<long long>(status.st_size);
+    const auto record = static_cast<long long>(sizeof(ListEntry));
+    return (size + record - 1) / record;
+}
 
-// The program takes no arguments; any given are ignored.
-int main() {
-    if (const std::optional<std::string> refusal = terminalRefusal()) {
-        writeAllOrGiveUp(STDERR_FILENO, *refusal + "\n");
-        return 1;
+/// Runs the program in the current folder as `options` say; the exit status.
+int runProgram(const CommandOptions& options) {
+    const bool readsKeys = !options.answersEveryQuestion();
+    if (readsKeys) {
+        if (const std::optional<std::string> refusal = terminalRefusal()) {
+            writeAllOrGiveUp(STDERR_FILENO, *refusal + "\n");
+            return 1;
+        }
     }
     // Taken before anything is drawn or touched, held to the end.
     const FolderLock lock(".");
     if (lock.heldElsewhere()) {
-        std::fputs("kelvora: another kelvora is running in this folder\n", stderr);
+        writeAllOrGiveUp(STDERR_FILENO, "kelvora: another kelvora is running in this folder\n");
         return 1;
     }
-    // A file-size limit must show as a full disk on the write, not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    ConsoleBackends backends = readsKeys ? openConsoleBackends() : openDisplayOnly();
+    // A script reading standard error gets each message of the trap as a line of its own as it
+    // comes; a person at a terminal reads them below the final screen.
+    const bool errorsToTerminal = ::isatty(STDERR_FILENO);
+    const Program* running = nullptr;
+    std::optional<ProgressLine> progress;
+    if (errorsToTerminal && !::isatty(STDOUT_FILENO))
+        progress.emplace(*backends.display, STDERR_FILENO, [&running] {
+            return running ? recordsIn(running->names().listFile) : -1;
+        });
+    Display& display = progress ? *progress : *backends.display;
 
-    ConsoleBackends backends = openConsoleBackends();
-    // A script reading standard error gets each message of the trap as a line of its own.
-    const int diagnostics = ::isatty(STDERR_FILENO) ? -1 : STDERR_FILENO;
-    Program program(*backends.display, *backends.keyboard, copyEnvironment(), diagnostics);
+    Program program(display, *backends.keyboard, copyEnvironment(),
+                    errorsToTerminal ? -1 : STDERR_FILENO);
+    running = &program;
+    if (options.listName)
+        program.console().answers().give(Question::ListName, *options.listName);
+    if (options.listing)
+        program.console().answers().give(Question::Listing, *options.listing);
     program.run();
-    backends.display->finish(program.console().screen());
-    return 0;
+    display.finish(program.console().screen());
+    if (errorsToTerminal) {
+        for (const std::string& line : program.diagnostics())
+            writeAllOrGiveUp(STDERR_FILENO, line);
+    }
+    // The specified status is 0 whatever happened; a run without keys tells a script the truth.
+    return !readsKeys && !program.diagnostics().empty() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before anything is opened: no file of the run may become standard output or error.
+    if (!openClosedStandardDescriptors())
+        return 1;
+    const CommandOptions options = parseCommandOptions(argc, argv);
+    switch (options.action) {
+        case CommandOptions::Action::Refuse:
+            writeAllOrGiveUp(STDERR_FILENO, options.complaint);
+            return 2;
+        case CommandOptions::Action::Help:
+            writeAllOrGiveUp(STDOUT_FILENO, helpText());
+            return 0;
+        case CommandOptions::Action::Version:
+            writeAllOrGiveUp(STDOUT_FILENO, versionText());
+            return 0;
+        case CommandOptions::Action::Keys:
+            return runKeyPrinter("kelvora");
+        case CommandOptions::Action::Run:
+            break;
+    }
+    if (options.folder && ::chdir(options.folder->c_str()) != 0) {
+        writeAllOrGiveUp(STDERR_FILENO, "kelvora: cannot run in '" + *options.folder +
+                                            "': " + std::strerror(errno) + "\n");
+        return 1;
+    }
+    return runProgram(options);
 }

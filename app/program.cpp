@@ -17,14 +17,31 @@
 
 namespace kelvora {
 
+namespace {
+
+/// `next` would ask again a question that an answer given before the run has answered: a run
+/// without keys cannot be asked twice, so it ends there instead.
+bool asksGivenAnswerAgain(const GivenAnswers& answers, Continuation next) {
+    switch (next) {
+        case Continuation::TitleScreen:
+            return answers.used(Question::ListName);
+        case Continuation::ListingStage:
+            return answers.used(Question::Listing);
+        case Continuation::ListingWriter:
+        case Continuation::End:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
 Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment,
                  int diagnostics)
     : keys_(keyboard, progress_),
       console_(display, keys_),
-      shell_(console_, std::move(environment)),
-      diagnostics_(diagnostics) {
-    shell_.setBeforeCommand([this] { channels_.flushAll(); });
-}
+      shell_(console_, channels_, std::move(environment)),
+      diagnostics_(diagnostics) {}
 
 void Program::run() {
     console_.clearScreen();
@@ -33,17 +50,21 @@ void Program::run() {
     RepetitionGuard guard;
     Continuation point = Continuation::TitleScreen;
     while (point != Continuation::End) {
-        progress_.listingRecord = 0;
+        // A writer of its own for every pass: where it stands is where this pass's listing stands.
+        ListingWriter writer(console_, channels_, progress_);
         try {
-            runFrom(point);
+            runFrom(point, writer);
             channels_.closeAll();
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
+            diagnosticLines_.push_back(diagnosticLine(failure));
             if (diagnostics_ >= 0)
-                writeAllOrGiveUp(diagnostics_, diagnosticLine(failure));
-            point =
-                guard.shouldEnd(point, next, failure.code(), progress_) ? Continuation::End : next;
+                writeAllOrGiveUp(diagnostics_, diagnosticLines_.back());
+            const bool ends =
+                guard.shouldEnd(point, next, failure.code(), progress_, writer.lineRecord()) ||
+                asksGivenAnswerAgain(console_.answers(), next);
+            point = ends ? Continuation::End : next;
         } catch (const BreakKeys&) {
             endOnBreak();
             point = Continuation::End;
@@ -58,16 +79,16 @@ void Program::endOnBreak() {
     waitAfterBreak(console_);
 }
 
-void Program::runFrom(Continuation point) {
+void Program::runFrom(Continuation point, ListingWriter& writer) {
     switch (point) {
         case Continuation::TitleScreen:
             runTitleAndStages();
             [[fallthrough]];
         case Continuation::ListingStage:
-            runListingStage(console_, channels_, shell_, progress_);
+            runListingStage(console_, channels_, shell_, writer);
             break;
         case Continuation::ListingWriter:
-            runListingWriter(console_, channels_, progress_);
+            writer.write();
             break;
         case Continuation::End:
             break;
@@ -75,14 +96,13 @@ void Program::runFrom(Continuation point) {
 }
 
 void Program::runTitleAndStages() {
-    listName_ = runTitleScreen(console_);
-    listFile_ = listName_ + ".lst";
-    runBackupAndExport(console_, channels_, shell_, listName_, listFile_);
+    names_ = runTitleScreen(console_);
+    runBackupAndExport(console_, channels_, shell_, names_);
     const EntryTally copied = runFilter(console_, channels_);
-    runSortStage(console_, channels_, shell_, listFile_);
+    runSortStage(console_, channels_, shell_, names_);
     const EntryTally sorted = runReorder(console_, channels_);
     entryCount_ = sorted.count();
-    runRebuild(console_, channels_, listName_, listFile_, sorted, copied);
+    runRebuild(console_, channels_, names_, sorted, copied);
 }
 
 }  // namespace kelvora

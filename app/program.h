@@ -9,15 +9,17 @@
 #include "core/progress.h"
 #include "files/channel_table.h"
 #include "shell/command_shell.h"
+#include "stages/list_names.h"
 
 namespace kelvora {
 
 class Display;
 class Keyboard;
+class ListingWriter;
 
 /// The driver: the start sequence, the title screen and the stages in their fixed order, the error
 /// trap's continuation loop and the program end. Owns the console, the channel table, the command
-/// shell, the run's progress, `listName`, `listFile` and `entryCount`.
+/// shell, the run's progress, its list names and `entryCount`.
 class Program {
   public:
     /// Shows the run on `display`, reads keys from `keyboard` and runs commands with `environment`
@@ -36,13 +38,14 @@ class Program {
     const Progress& progress() const { return progress_; }
     /// The break keys ended the run.
     bool endedByBreak() const { return endedByBreak_; }
+    /// The diagnosticLine() of every failure the trap showed, in order.
+    const std::vector<std::string>& diagnostics() const { return diagnosticLines_; }
 
-    const std::string& listName() const { return listName_; }
-    const std::string& listFile() const { return listFile_; }
+    const ListNames& names() const { return names_; }
     long long entryCount() const { return entryCount_; }
 
   private:
-    void runFrom(Continuation point);
+    void runFrom(Continuation point, ListingWriter& writer);
     void runTitleAndStages();
     /// After the break keys: closes every file and lets the user read the screen.
     void endOnBreak();
@@ -52,11 +55,11 @@ class Program {
     Console console_;
     ChannelTable channels_;
     CommandShell shell_;
-    std::string listName_;
-    std::string listFile_;
+    ListNames names_;
     long long entryCount_ = 0;
     bool endedByBreak_ = false;
     int diagnostics_;
+    std::vector<std::string> diagnosticLines_;
 };
 
 }  // namespace kelvora

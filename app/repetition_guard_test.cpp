@@ -9,61 +9,72 @@ namespace {
 constexpr ErrorCode unknown = ErrorCode::PathFileAccessError;
 constexpr ErrorCode pastTheLastRecord = ErrorCode::BadRecordNumber;
 
-Progress typed(std::uint64_t keys) {
+/// What the guard is told at a failure: the run's progress and where the listing writer stood.
+struct AtFailure {
     Progress progress;
-    progress.keysTyped = keys;
-    return progress;
+    std::uint64_t listingRecord = 0;
+};
+
+AtFailure typed(std::uint64_t keys) {
+    AtFailure at;
+    at.progress.keysTyped = keys;
+    return at;
 }
 
-Progress listedUpTo(std::uint64_t lines, std::uint64_t record) {
-    Progress progress;
-    progress.listingLinesWritten = lines;
-    progress.listingRecord = record;
-    return progress;
+AtFailure listedUpTo(std::uint64_t lines, std::uint64_t record) {
+    AtFailure at;
+    at.progress.listingLinesWritten = lines;
+    at.listingRecord = record;
+    return at;
+}
+
+bool guardEnds(RepetitionGuard& guard, Continuation pass, Continuation next, ErrorCode code,
+               const AtFailure& at) {
+    return guard.shouldEnd(pass, next, code, at.progress, at.listingRecord);
 }
 
 TEST(RepetitionGuard, EndsAfterTheSecondFruitlessPassOfTheSamePoint) {
     RepetitionGuard guard;
     // A failure in the stages sends the run to the writer, whose passes keep failing.
-    EXPECT_FALSE(
-        guard.shouldEnd(Continuation::TitleScreen, Continuation::ListingWriter, unknown, typed(1)));
-    EXPECT_FALSE(guard.shouldEnd(Continuation::ListingWriter, Continuation::ListingWriter,
-                                 ErrorCode::BadFileNameOrNumber, typed(1)));
-    EXPECT_TRUE(guard.shouldEnd(Continuation::ListingWriter, Continuation::ListingWriter,
-                                ErrorCode::BadFileNameOrNumber, typed(1)));
+    EXPECT_FALSE(guardEnds(guard, Continuation::TitleScreen, Continuation::ListingWriter, unknown,
+                           typed(1)));
+    EXPECT_FALSE(guardEnds(guard, Continuation::ListingWriter, Continuation::ListingWriter,
+                           ErrorCode::BadFileNameOrNumber, typed(1)));
+    EXPECT_TRUE(guardEnds(guard, Continuation::ListingWriter, Continuation::ListingWriter,
+                          ErrorCode::BadFileNameOrNumber, typed(1)));
 }
 
 TEST(RepetitionGuard, ProgressBetweenFailuresKeepsTheRunGoing) {
     RepetitionGuard guard;
     const ErrorCode code = ErrorCode::InputPastEndOfFile;
     EXPECT_FALSE(
-        guard.shouldEnd(Continuation::TitleScreen, Continuation::TitleScreen, code, typed(1)));
+        guardEnds(guard, Continuation::TitleScreen, Continuation::TitleScreen, code, typed(1)));
     EXPECT_FALSE(
-        guard.shouldEnd(Continuation::TitleScreen, Continuation::TitleScreen, code, typed(5)));
+        guardEnds(guard, Continuation::TitleScreen, Continuation::TitleScreen, code, typed(5)));
     EXPECT_FALSE(
-        guard.shouldEnd(Continuation::TitleScreen, Continuation::TitleScreen, code, typed(9)));
+        guardEnds(guard, Continuation::TitleScreen, Continuation::TitleScreen, code, typed(9)));
     EXPECT_TRUE(
-        guard.shouldEnd(Continuation::TitleScreen, Continuation::TitleScreen, code, typed(9)));
+        guardEnds(guard, Continuation::TitleScreen, Continuation::TitleScreen, code, typed(9)));
 }
 
 TEST(RepetitionGuard, AnotherPointIsNoRepetition) {
     RepetitionGuard guard;
-    EXPECT_FALSE(guard.shouldEnd(Continuation::ListingStage, Continuation::ListingWriter, unknown,
-                                 typed(3)));
-    EXPECT_FALSE(guard.shouldEnd(Continuation::ListingWriter, Continuation::ListingStage, unknown,
-                                 typed(3)));
-    EXPECT_FALSE(guard.shouldEnd(Continuation::ListingStage, Continuation::ListingWriter, unknown,
-                                 typed(3)));
+    EXPECT_FALSE(guardEnds(guard, Continuation::ListingStage, Continuation::ListingWriter, unknown,
+                           typed(3)));
+    EXPECT_FALSE(guardEnds(guard, Continuation::ListingWriter, Continuation::ListingStage, unknown,
+                           typed(3)));
+    EXPECT_FALSE(guardEnds(guard, Continuation::ListingStage, Continuation::ListingWriter, unknown,
+                           typed(3)));
 }
 
 // The writer over a list of the largest record count: every pass writes its lines and then
 // reads past the last record at the same line.
 TEST(RepetitionGuard, SameCodeAtTheSameListingRecordEndsThoughLinesWereWritten) {
     RepetitionGuard guard;
-    EXPECT_FALSE(guard.shouldEnd(Continuation::TitleScreen, Continuation::ListingWriter,
-                                 pastTheLastRecord, listedUpTo(44'739'218, 44'739'219)));
-    EXPECT_TRUE(guard.shouldEnd(Continuation::ListingWriter, Continuation::ListingWriter,
-                                pastTheLastRecord, listedUpTo(2 * 44'739'218, 44'739'219)));
+    EXPECT_FALSE(guardEnds(guard, Continuation::TitleScreen, Continuation::ListingWriter,
+                           pastTheLastRecord, listedUpTo(44'739'218, 44'739'219)));
+    EXPECT_TRUE(guardEnds(guard, Continuation::ListingWriter, Continuation::ListingWriter,
+                          pastTheLastRecord, listedUpTo(2 * 44'739'218, 44'739'219)));
 }
 
 TEST(RepetitionGuard, AnotherRecordOrCodeOrNoRecordAtAllGoesOn) {
@@ -77,11 +88,11 @@ TEST(RepetitionGuard, AnotherRecordOrCodeOrNoRecordAtAllGoesOn) {
     for (const Case& c : cases) {
         RepetitionGuard guard;
         const std::uint64_t firstRecord = c.record == 0 ? 0 : 5;
-        EXPECT_FALSE(guard.shouldEnd(Continuation::ListingWriter, Continuation::ListingWriter,
-                                     pastTheLastRecord, listedUpTo(10, firstRecord)))
+        EXPECT_FALSE(guardEnds(guard, Continuation::ListingWriter, Continuation::ListingWriter,
+                               pastTheLastRecord, listedUpTo(10, firstRecord)))
             << c.name;
-        EXPECT_FALSE(guard.shouldEnd(Continuation::ListingWriter, Continuation::ListingWriter,
-                                     c.code, listedUpTo(20, c.record)))
+        EXPECT_FALSE(guardEnds(guard, Continuation::ListingWriter, Continuation::ListingWriter,
+                               c.code, listedUpTo(20, c.record)))
             << c.name;
     }
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/input_line.h"
+#include "console/given_answers.h"
 #include "console/print.h"
 
 namespace kelvora {
@@ -21,7 +21,7 @@ std::string boxRule(char left, char right) {
 
 }  // namespace
 
-std::string runTitleScreen(Console& console) {
+ListNames runTitleScreen(Console& console) {
     console.setColor(9, 0);
     printAt(console, 3, 33, boxRule('\xC9', '\xBB'), Separator::LineEnd);
     printAt(console, 4, 33, "\xBA", Separator::LineEnd);
@@ -40,7 +40,7 @@ std::string runTitleScreen(Console& console) {
             Separator::Nothing);
     console.setColor(15, 0);
     console.locate(10, 53);
-    std::string answer = inputLine(console, "(C/R for dir) ", false);
+    std::string answer = askQuestion(console, Question::ListName, "(C/R for dir) ", false);
 
     console.locate(10, 73);
     console.setColor(15, 0);
@@ -48,7 +48,7 @@ std::string runTitleScreen(Console& console) {
         answer = "dir";
         printAt(console, 10, 68, answer, Separator::LineEnd);
     }
-    return answer;
+    return ListNames::of(std::move(answer));
 }
 
 }  // namespace kelvora

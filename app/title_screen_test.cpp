@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -16,7 +17,7 @@ struct TitleRun {
     std::string run(std::string_view keys) {
         script.type(keys);
         console.clearScreen();
-        return runTitleScreen(console);
+        return runTitleScreen(console).name;
     }
     std::string text(int row, int first, int last) const {
         return console.screen().rowText(row).substr(static_cast<std::size_t>(first - 1),
@@ -75,6 +76,11 @@ struct AnswerCase {
     std::string listName;
     bool defaultShown;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.typed) << " gives " << ::testing::PrintToString(c.listName)
+         << (c.defaultShown ? ", the default shown" : "");
+}
 
 class NameAnswer : public ::testing::TestWithParam<AnswerCase> {};
 

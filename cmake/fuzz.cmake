@@ -12,7 +12,7 @@ endif()
 
 # kelvora_fuzz_target(NAME SOURCE MODULE...): the fuzz program NAME from SOURCE, over the
 # sources of the module libraries MODULE... and of every module they depend on (other libraries
-# they use are linked as they are), all built with
+# they use are linked as they are), seeing their include trees and testing/, all built with
 # the fuzzer's coverage and AddressSanitizer and UndefinedBehaviorSanitizer. Does nothing unless
 # KELVORA_FUZZ is on.
 function(kelvora_fuzz_target name source)
@@ -24,6 +24,8 @@ function(kelvora_fuzz_target name source)
   set(instrument -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
   add_executable(${name} ${source} ${modules_SOURCES})
   target_include_directories(${name} PRIVATE ${modules_INCLUDES})
+  target_compile_definitions(${name} PRIVATE ${modules_DEFINITIONS})
+  kelvora_include_tree(${name} ${name} PRIVATE testing)
   target_compile_options(${name} PRIVATE ${instrument})
   target_link_options(${name} PRIVATE ${instrument})
   target_link_libraries(${name} PRIVATE ${modules_LIBRARIES})

@@ -1,12 +1,14 @@
-# kelvora_module_sources(PREFIX MODULE...): the sources and include folders of the module libraries
-# MODULE... and of every module they depend on, in PREFIX_SOURCES and PREFIX_INCLUDES, and the other
-# libraries they use, in PREFIX_LIBRARIES; for a program that compiles its own copy of them.
+# kelvora_module_sources(PREFIX MODULE...): the sources, include folders and compile definitions of
+# the module libraries MODULE... and of every module they depend on, in PREFIX_SOURCES,
+# PREFIX_INCLUDES and PREFIX_DEFINITIONS, and the other libraries they use, in PREFIX_LIBRARIES; for
+# a program that compiles its own copy of them.
 function(kelvora_module_sources prefix)
   get_property(modules GLOBAL PROPERTY KELVORA_MODULES)
   set(pending ${ARGN})
   set(seen)
   set(sources)
   set(includes)
+  set(definitions)
   set(libraries)
   while(pending)
     list(GET pending 0 module)
@@ -23,8 +25,12 @@ function(kelvora_module_sources prefix)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
       get_target_property(moduleSources ${module} SOURCES)
       get_target_property(moduleIncludes ${module} INCLUDE_DIRECTORIES)
+      get_target_property(moduleDefinitions ${module} COMPILE_DEFINITIONS)
       list(APPEND sources ${moduleSources})
       list(APPEND includes ${moduleIncludes})
+      if(moduleDefinitions)
+        list(APPEND definitions ${moduleDefinitions})
+      endif()
     endif()
     get_target_property(interfaceIncludes ${module} INTERFACE_INCLUDE_DIRECTORIES)
     get_target_property(dependencies ${module} INTERFACE_LINK_LIBRARIES)
@@ -36,7 +42,9 @@ function(kelvora_module_sources prefix)
     endif()
   endwhile()
   list(REMOVE_DUPLICATES includes)
+  list(REMOVE_DUPLICATES definitions)
   set(${prefix}_SOURCES ${sources} PARENT_SCOPE)
   set(${prefix}_INCLUDES ${includes} PARENT_SCOPE)
+  set(${prefix}_DEFINITIONS ${definitions} PARENT_SCOPE)
   set(${prefix}_LIBRARIES ${libraries} PARENT_SCOPE)
 endfunction()

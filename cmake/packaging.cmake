@@ -1,7 +1,11 @@
 # Packages made by `cpack -G DEB` and `cpack -G TGZ` from a build folder: the installed tree of
 # bin/, libexec/kelvora/ and share/.
-set(KELVORA_PACKAGE_CONTACT "The kelvora authors" CACHE STRING
+set(KELVORA_PACKAGE_CONTACT "The kelvora authors <kelvora@example.org>" CACHE STRING
     "Maintainer of the Debian package: name and <address>")
+if(NOT KELVORA_PACKAGE_CONTACT MATCHES "^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "KELVORA_PACKAGE_CONTACT is \"${KELVORA_PACKAGE_CONTACT}\": "
+                      "give a name and an address, as in \"A. Maintainer <maintainer@example.org>\"")
+endif()
 
 set(CPACK_PACKAGE_NAME kelvora)
 set(CPACK_PACKAGE_VENDOR "The kelvora authors")
@@ -23,3 +27,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)
+
+# A stripped installation (`cmake --install --strip`, and every package, as CPACK_STRIP_FILES asks
+# for one) also drops the compiler's version notes, which the programs do not need at run time.
+# This runs after every other install rule, so the programs are in place.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program kelvora kelvora-command kelvora-keys)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/kelvora/\${program}\"
+                      RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"strip \${program}: \${status}\")
+      endif()
+    endforeach()
+  endif()")

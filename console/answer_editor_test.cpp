@@ -80,6 +80,18 @@ TEST(AnswerEditorTest, KeysEditTheAnswer) {
          "hello world", 6},
         {"word left over punctuation", keysOf({"ab..cd", Kind::CtrlLeft, Kind::CtrlLeft}), "ab..cd",
          0},
+        // Only letters and digits make a word: punctuation and characters above 127 end one.
+        {"word left stops behind punctuation", keysOf({"ab..cd", Kind::CtrlLeft}), "ab..cd", 4},
+        {"word right stops behind punctuation", keysOf({"ab..cd", Kind::Home, Kind::CtrlRight}),
+         "ab..cd", 4},
+        {"word left over digits", keysOf({"12 34", Kind::CtrlLeft, Kind::CtrlLeft}), "12 34", 0},
+        {"word left stops at a character above 127",
+         keysOf({"ab\x82"
+                 "cd",
+                 Kind::CtrlLeft}),
+         "ab\x82"
+         "cd",
+         3},
         {"word left with no word before", keysOf({"  ab", Kind::Home, Kind::Right, Kind::CtrlLeft}),
          "  ab", 1},
         {"word right", keysOf({"one two  three", Kind::Home, Kind::CtrlRight}), "one two  three",

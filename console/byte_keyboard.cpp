@@ -1,5 +1,6 @@
 #include "console/byte_keyboard.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,11 @@ std::optional<Key> ByteKeyboard::nextKey() {
             end_ = static_cast<std::size_t>(count);
         } else if (count < 0 && errno == EINTR) {
             continue;
+        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Input opened non-blocking has simply nothing yet: wait for it, never take the
+            // pause for its end.
+            pollfd ready{fd_, POLLIN, 0};
+            ::poll(&ready, 1, -1);
         } else {
             return std::nullopt;
         }

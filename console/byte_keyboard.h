@@ -9,7 +9,7 @@ namespace kelvora {
 
 /// The keyboard when standard input is not a terminal: every byte read is one typed key.
 /// 13 and 10 are Enter, 8 and 127 Backspace, 9 Tab, 27 Esc, any other byte its character (3 is
-/// Ctrl+C). End of input and read errors give no key.
+/// Ctrl+C). End of input and read errors give no key; input that is non-blocking is waited for.
 class ByteKeyboard : public Keyboard {
   public:
     /// Reads from `fd`, which stays owned by the caller.

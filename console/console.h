@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/display.h"
+#include "console/given_answers.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "core/print_destination.h"
@@ -21,6 +22,8 @@ class Console : public PrintDestination {
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
     Keyboard& keyboard() { return keyboard_; }
+    /// The answers given before the run, which askQuestion() takes instead of keys.
+    GivenAnswers& answers() { return answers_; }
 
     void clearScreen();
     void clearWindow();
@@ -44,6 +47,7 @@ class Console : public PrintDestination {
     Screen screen_;
     Display& display_;
     Keyboard& keyboard_;
+    GivenAnswers answers_;
 };
 
 }  // namespace kelvora

@@ -1,7 +1,11 @@
 #include "console/cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace kelvora {
@@ -64,6 +68,96 @@ TEST(Cp437, UpperHalfMapsBack) {
         for (std::size_t i = 1; i < glyph.size(); ++i)
             cp = (cp << 6) | (static_cast<unsigned char>(glyph[i]) & 0x3F);
         EXPECT_EQ(cp437FromUnicode(cp), byte);
+    }
+}
+
+/// Code page 437 bytes converted one at a time by the C library's iconv(3).
+class LibraryConversion {
+  public:
+    explicit LibraryConversion(const char* to) : descriptor_(::iconv_open(to, "CP437")) {}
+    ~LibraryConversion() {
+        if (available())
+            ::iconv_close(descriptor_);
+    }
+    LibraryConversion(const LibraryConversion&) = delete;
+    LibraryConversion& operator=(const LibraryConversion&) = delete;
+
+    bool available() const { return descriptor_ != reinterpret_cast<iconv_t>(-1); }
+
+    /// The converted bytes of `byte`, or nothing when the library refuses it.
+    std::optional<std::string> convert(std::uint8_t byte) {
+        char in = static_cast<char>(byte);
+        std::array<char, 8> out{};
+        char* inPointer = &in;
+        char* outPointer = out.data();
+        std::size_t inLeft = 1;
+        std::size_t outLeft = out.size();
+        if (::iconv(descriptor_, &inPointer, &inLeft, &outPointer, &outLeft) ==
+            static_cast<std::size_t>(-1))
+            return std::nullopt;
+        return std::string(out.data(), static_cast<std::size_t>(outPointer - out.data()));
+    }
+
+    /// The code point of `byte` from a conversion to UTF-32LE.
+    std::optional<char32_t> codePoint(std::uint8_t byte) {
+        const std::optional<std::string> bytes = convert(byte);
+        if (!bytes || bytes->size() != 4)
+            return std::nullopt;
+        char32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value =
+                (value << 8) | static_cast<unsigned char>((*bytes)[static_cast<std::size_t>(i)]);
+        return value;
+    }
+
+  private:
+    iconv_t descriptor_;
+};
+
+bool isControlByte(int byte) {
+    return byte < 32 || byte == 127;
+}
+
+// The C library's table and ours agree on every byte from 32 to 126 and from 128 to 255, both
+// ways for the upper half. The control bytes 0 to 31 and 127 are left out: iconv gives the control
+// characters there, the screen the code page's glyphs (the test below).
+TEST(Cp437, AgreesWithTheCLibraryOutsideTheControlBytes) {
+    LibraryConversion utf8("UTF-8");
+    LibraryConversion utf32("UTF-32LE");
+    if (!utf8.available() || !utf32.available())
+        GTEST_SKIP() << "this C library's iconv has no CP437 conversion";
+    for (int byte = 0; byte < 256; ++byte) {
+        if (isControlByte(byte))
+            continue;
+        SCOPED_TRACE(byte);
+        const auto b = static_cast<std::uint8_t>(byte);
+        EXPECT_EQ(utf8.convert(b), std::string(cp437Utf8(b)));
+        if (byte >= 128) {
+            const std::optional<char32_t> codePoint = utf32.codePoint(b);
+            ASSERT_TRUE(codePoint);
+            EXPECT_EQ(cp437FromUnicode(*codePoint), b);
+        }
+    }
+}
+
+TEST(Cp437, ShowsTheControlBytesAsTheCodePagesGlyphs) {
+    const std::array<const char*, 32> glyphs = {
+        " ",      "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",
+        "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",
+        "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
+        "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",
+    };
+    LibraryConversion utf8("UTF-8");
+    for (int byte = 0; byte < 256; ++byte) {
+        if (!isControlByte(byte))
+            continue;
+        SCOPED_TRACE(byte);
+        const auto b = static_cast<std::uint8_t>(byte);
+        EXPECT_EQ(cp437Utf8(b), byte == 127 ? "\u2302" : glyphs[b]);
+        if (utf8.available()) {
+            EXPECT_EQ(utf8.convert(b), std::string(1, static_cast<char>(b)))
+                << "iconv no longer gives the control character: compare this byte above";
+        }
     }
 }
 

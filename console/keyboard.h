@@ -21,7 +21,7 @@ class Keyboard {
     Key readKey() {
         const std::optional<Key> key = nextKey();
         if (!key)
-            throwFailure(ErrorCode::InputPastEndOfFile);
+            refuseWithReason(ErrorCode::InputPastEndOfFile, {}, "the keyboard input has ended");
         return *key;
     }
 };

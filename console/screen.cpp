@@ -145,6 +145,7 @@ void Screen::writeLineEnd() {
         ++row_;
     }
     column_ = 1;
+    ++lineEnds_;
     ++version_;
 }
 

@@ -83,6 +83,9 @@ class Screen {
     std::uint64_t version() const { return version_; }
     /// How many times the window has scrolled; lets the answer editor follow its cells.
     std::uint64_t scrollCount() const { return scrolls_; }
+    /// How many line ends have been written since start; lets a progress report count the
+    /// entries a stage echoes, one line each.
+    std::uint64_t lineEndCount() const { return lineEnds_; }
 
   private:
     /// Where the cell of `row` and `column` is kept in both planes: a row's 80 cells lie together,
@@ -113,6 +116,7 @@ class Screen {
     std::uint64_t beeps_ = 0;
     std::uint64_t version_ = 0;
     std::uint64_t scrolls_ = 0;
+    std::uint64_t lineEnds_ = 0;
 };
 
 }  // namespace kelvora

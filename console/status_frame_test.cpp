@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "console/console.h"
 #include "testing/null_display.h"
 #include "testing/scripted_keyboard.h"
@@ -15,6 +18,10 @@ struct FrameCase {
     int row;
     int column;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* out) {
+    *out << "window to row " << c.windowBottom << ", cursor at " << c.row << "," << c.column;
+}
 
 class StatusFrame : public ::testing::TestWithParam<FrameCase> {};
 
@@ -51,7 +58,12 @@ TEST_P(StatusFrame, FillsRows13And24WithoutScrolling) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, StatusFrame,
                          ::testing::Values(FrameCase{24, 24, 80}, FrameCase{25, 25, 80},
-                                           FrameCase{24, 1, 1}, FrameCase{25, 13, 40}));
+                                           FrameCase{24, 1, 1}, FrameCase{25, 13, 40}),
+                         [](const auto& info) {
+                             const FrameCase& c = info.param;
+                             return "WindowTo" + std::to_string(c.windowBottom) + "CursorAt" +
+                                    std::to_string(c.row) + "x" + std::to_string(c.column);
+                         });
 
 }  // namespace
 

@@ -38,9 +38,10 @@ class Channel {
     /// Writes out what it can and closes the handle, reporting nothing: for the program's end,
     /// when there is nowhere left to report a failure.
     void closeQuietly();
+    /// The open handle, for looking at the file itself (which one it is, its mode).
+    int fd() const { return fd_; }
 
   protected:
-    int fd() const { return fd_; }
     /// Closes the handle without reporting anything (after a failed write).
     void drop();
 

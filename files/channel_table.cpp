@@ -1,19 +1,26 @@
 #include "files/channel_table.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "core/failure.h"
+#include "core/file_handle.h"
 #include "files/channel.h"
 #include "files/disk_path.h"
 #include "files/field_reader.h"
+#include "files/file_attributes.h"
 #include "files/file_name.h"
+#include "files/list_guard.h"
 #include "files/list_replacement.h"
 #include "files/os_error.h"
 #include "files/record_channel.h"
+#include "files/regular_file.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
+#include "files/write_target_check.h"
 
 namespace kelvora {
 
@@ -24,6 +31,29 @@ namespace {
 
 bool inRange(int channel) {
     return channel >= 1 && channel <= ChannelTable::channelCount;
+}
+
+[[noreturn]] void refuseChannelNumber(int channel, std::string_view why) {
+    refuseWithReason(ErrorCode::BadFileNameOrNumber, {},
+                     "channel " + std::to_string(channel) + " " + std::string(why));
+}
+
+std::string_view openedAs(Channel::Mode mode) {
+    switch (mode) {
+        case Channel::Mode::Record:
+            return "open for records";
+        case Channel::Mode::TextOutput:
+            return "open for writing";
+        case Channel::Mode::TextInput:
+            break;
+    }
+    return "open for reading";
+}
+
+/// 54 for `found`, used against the way it was opened: `wanted` says how it was used.
+[[noreturn]] void refuseMode(const Channel& found, std::string_view wanted) {
+    refuseWithReason(ErrorCode::BadFileMode, found.givenName(),
+                     std::string(openedAs(found.mode())) + ", not " + std::string(wanted));
 }
 
 /// The file `name` on the disk; 76 naming it when a directory of its path is missing.
@@ -53,13 +83,13 @@ Channel* ChannelTable::find(int channel) {
 Channel& ChannelTable::openChannel(int channel) {
     Channel* found = find(channel);
     if (found == nullptr)
-        throwFailure(ErrorCode::BadFileNameOrNumber);
+        refuseChannelNumber(channel, inRange(channel) ? "is not open" : "does not exist");
     return *found;
 }
 
 void ChannelTable::requireFree(int channel) {
     if (!inRange(channel))
-        throwFailure(ErrorCode::BadFileNameOrNumber);
+        refuseChannelNumber(channel, "does not exist");
     if (find(channel) != nullptr)
         throwFailure(ErrorCode::FileAlreadyOpen);
 }
@@ -67,7 +97,7 @@ void ChannelTable::requireFree(int channel) {
 RecordChannel& ChannelTable::recordChannel(int channel) {
     Channel& found = openChannel(channel);
     if (found.mode() != Channel::Mode::Record)
-        throwFailure(ErrorCode::BadFileMode);
+        refuseMode(found, "for records");
     return static_cast<RecordChannel&>(found);
 }
 
@@ -77,11 +107,24 @@ void ChannelTable::openRecordFile(std::string_view name, int channel) {
     channels_[channel] = RecordChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
 }
 
+void ChannelTable::guardList(std::string_view listFile, std::string_view backupName) {
+    guard_.reset();
+    const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
+    const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
+    if (!listPath)
+        return;
+    guard_ = std::make_unique<ListGuard>(*listPath, backupPath.value_or(""));
+}
+
+std::vector<FileIdentity> ChannelTable::protectedFiles() const {
+    return guard_ ? guard_->protectedFiles() : std::vector<FileIdentity>{};
+}
+
 std::unique_ptr<ListReplacement> ChannelTable::openReplacement(std::string_view name, int channel) {
     FileName checked = checkFileName(name);
     requireFree(channel);
-    auto replacement =
-        std::make_unique<ListReplacement>(pathOnDisk(name, checked), std::string(name));
+    auto replacement = std::make_unique<ListReplacement>(pathOnDisk(name, checked),
+                                                         std::string(name), guard_.get());
     const int fd = ::fcntl(replacement->handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         raiseOsError(FileOperation::OpenRecord, errno, std::string(name));
@@ -127,7 +170,7 @@ bool ChannelTable::endOfFile(int channel) {
         case Channel::Mode::TextOutput:
             break;
     }
-    throwFailure(ErrorCode::BadFileMode);
+    refuseMode(found, "for reading");
 }
 
 void ChannelTable::closeAll() {
@@ -163,9 +206,58 @@ void ChannelTable::openOutputFile(std::string_view name, int channel) {
     for (int other = 1; other <= channelCount; ++other) {
         Channel* found = find(other);
         if (found != nullptr && found->canonicalName() == checked.canonical)
-            throwFailure(ErrorCode::FileAlreadyOpen);
+            refuseWithReason(ErrorCode::FileAlreadyOpen, std::string(name),
+                             "already open on channel " + std::to_string(other));
     }
-    channels_[channel] = TextOutputChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
+    const mode_t creationMode = 0666 & (guard_ ? guard_->permissionBits() : 0777);
+    std::unique_ptr<Channel> output =
+        TextOutputChannel::open(pathOnDisk(name, checked), namesOf(name, checked), creationMode);
+    guardOutput(*output);
+    channels_[channel] = std::move(output);
+}
+
+void ChannelTable::guardOutput(Channel& output) {
+    struct stat status {};
+    if (::fstat(output.fd(), &status) != 0)
+        raiseOsError(FileOperation::OpenTextOutput, errno, output.givenName());
+    // Nothing has been written yet: the output's old contents go only at its first write-out.
+    if (isOneOf(status, protectedFiles()))
+        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
+                         std::string(protectedRefusal));
+    std::vector<FileIdentity> open;
+    for (const std::unique_ptr<Channel>& other : channels_) {
+        struct stat otherStatus {};
+        if (other && other->isOpen() && ::fstat(other->fd(), &otherStatus) == 0)
+            open.push_back(FileIdentity::of(otherStatus));
+    }
+    if (isOneOf(status, open))
+        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
+                         "is a file already open under another name");
+    // Written in place, a file with other names would change under all of them.
+    if (status.st_nlink > 1)
+        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
+                         std::string(otherNamesRefusal));
+    narrow(output.fd(), output.givenName());
+}
+
+void ChannelTable::narrow(int fd, const std::string& givenName) const {
+    struct stat status {};
+    if (!guard_ || ::fstat(fd, &status) != 0)
+        return;
+    const mode_t allowed = guard_->permissionBits();
+    if ((status.st_mode & 0777 & ~allowed) != 0 &&
+        ::fchmod(fd, status.st_mode & 07777 & (allowed | ~mode_t{0777})) != 0 &&
+        !isUnmakeableChange(errno))
+        raiseOsError(FileOperation::Write, errno, givenName);
+}
+
+void ChannelTable::narrowToList(std::string_view name) {
+    const std::optional<std::string> path = diskPathOf(examineFileName(name));
+    if (!guard_ || !path)
+        return;
+    const FileHandle file(openRegular(*path, O_RDONLY, Links::Refuse));
+    if (file.valid())
+        narrow(file.get(), std::string(name));
 }
 
 void ChannelTable::openInputFile(std::string_view name, int channel) {
@@ -178,7 +270,7 @@ void ChannelTable::writeFields(int channel, std::span<const char> field1,
                                std::span<const char> field2, std::span<const char> field3) {
     Channel& found = openChannel(channel);
     if (found.mode() != Channel::Mode::TextOutput)
-        throwFailure(ErrorCode::BadFileMode);
+        refuseMode(found, "for writing");
     static_cast<TextOutputChannel&>(found).writeFields(field1, field2, field3);
 }
 
@@ -190,20 +282,21 @@ void ChannelTable::readFields(int channel, std::span<char> field1, std::span<cha
             break;
         case Channel::Mode::TextOutput:
             // A channel opened for writing has nothing to read: input past its end.
-            throwFailure(ErrorCode::InputPastEndOfFile);
+            refuseWithReason(ErrorCode::InputPastEndOfFile, found.givenName(),
+                             "open for writing, not for reading");
         case Channel::Mode::Record:
-            throwFailure(ErrorCode::BadFileMode);
+            refuseMode(found, "for reading lines");
     }
     auto& input = static_cast<TextInputChannel&>(found);
-    readValue(input, field1);
-    readValue(input, field2);
-    readValue(input, field3);
+    readValue(input, field1, found.givenName());
+    readValue(input, field2, found.givenName());
+    readValue(input, field3, found.givenName());
 }
 
 PrintDestination& ChannelTable::textOutput(int channel) {
     Channel& found = openChannel(channel);
     if (found.mode() != Channel::Mode::TextOutput)
-        throwFailure(ErrorCode::BadFileMode);
+        refuseMode(found, "for writing");
     return static_cast<TextOutputChannel&>(found);
 }
 

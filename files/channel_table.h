@@ -3,14 +3,18 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/print_destination.h"
+#include "files/file_identity.h"
 #include "files/list_entry.h"
 
 namespace kelvora {
 
 class Channel;
+class ListGuard;
 class ListReplacement;
 class RecordChannel;
 
@@ -26,6 +30,16 @@ class ChannelTable {
     ChannelTable& operator=(const ChannelTable&) = delete;
 
     void openRecordFile(std::string_view name, int channel);
+    /// From now on the list file `listFile` and its backup `backupName` (named by the command
+    /// interpreter's rules) are guarded as they are now: no text output may be either of them
+    /// under another name, text outputs get at most the list's permission bits, and the list's
+    /// replacement requires it unchanged.
+    void guardList(std::string_view listFile, std::string_view backupName);
+    /// Takes away from the existing file `name` the permission bits the guarded list lacks, before
+    /// a command copies it; nothing for a missing file, a symlink or before guardList().
+    void narrowToList(std::string_view name);
+    /// The identities of the guarded list and backup now; none before guardList().
+    std::vector<FileIdentity> protectedFiles() const;
     /// Opens `channel` as a record channel on a new, empty file that takes the place of the list
     /// file `name` once the returned replacement completes it; the list stays as it is until
     /// then, and the new file goes with the replacement.
@@ -43,6 +57,10 @@ class ChannelTable {
     /// channel whose write-out fails, raising its code, as closeAll() does.
     void flushAll();
 
+    /// Opens a text output, never through a symlink. Raises 75 with the reason, before a byte is
+    /// written, when the file is the guarded list or backup or a file open on another channel
+    /// under another name, or has other names at all (it is written in place). A guarded list's
+    /// missing permission bits are taken away from it.
     void openOutputFile(std::string_view name, int channel);
     void openInputFile(std::string_view name, int channel);
     void writeFields(int channel, std::span<const char> field1, std::span<const char> field2,
@@ -62,8 +80,14 @@ class ChannelTable {
     void requireFree(int channel);
     /// The record channel `channel`; 52 when it is free, 54 when it is a text channel.
     RecordChannel& recordChannel(int channel);
+    /// Refuses the new output `output` when it is a file that must not be written, and takes
+    /// away the permission bits the guarded list does not have.
+    void guardOutput(Channel& output);
+    /// Takes away from the open file `fd` the permission bits the guarded list lacks.
+    void narrow(int fd, const std::string& givenName) const;
 
     std::array<std::unique_ptr<Channel>, channelCount + 1> channels_;
+    std::unique_ptr<ListGuard> guard_;
 };
 
 }  // namespace kelvora

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct CommandName {
     std::string canonical;
     std::string spelled;
 };
+
+void PrintTo(const CommandName& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.typed) << " is " << ::testing::PrintToString(c.canonical)
+         << ", spelled " << ::testing::PrintToString(c.spelled);
+}
 
 class CommandFileName : public ::testing::TestWithParam<CommandName> {};
 

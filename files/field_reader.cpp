@@ -1,5 +1,7 @@
 #include "files/field_reader.h"
 
+#include <string>
+
 #include <algorithm>
 #include <cstring>
 
@@ -115,11 +117,12 @@ void readUnquoted(ByteSource& source, Value& value) {
 
 }  // namespace
 
-void readValue(ByteSource& source, std::span<char> destination) {
+void readValue(ByteSource& source, std::span<char> destination, std::string_view fileName) {
     while (source.peek() == space)
         source.advance();
     if (source.peek() == ByteSource::endOfData)
-        throwFailure(ErrorCode::InputPastEndOfFile);
+        refuseWithReason(ErrorCode::InputPastEndOfFile, std::string(fileName),
+                         "the file has no more lines");
     Value value(destination);
     if (source.peek() == quote)
         readQuoted(source, value);

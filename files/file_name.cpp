@@ -199,12 +199,26 @@ Outcome<FileName> examineCommandFileName(std::string_view name) {
     return examineName(name, LongBase::Dropped);
 }
 
+namespace {
+
+/// The checked name, or the refusal naming `name` and saying why.
+FileName acceptedName(std::string_view name, Outcome<FileName> examined) {
+    if (!examined) {
+        const bool driveMissing = examined.code() == ErrorCode::DeviceUnavailable;
+        refuseWithReason(examined.code(), std::string(name),
+                         driveMissing ? "names no drive" : "is not a valid file name");
+    }
+    return *std::move(examined);
+}
+
+}  // namespace
+
 FileName checkFileName(std::string_view name) {
-    return examineFileName(name).valueOrThrow();
+    return acceptedName(name, examineFileName(name));
 }
 
 FileName checkCommandFileName(std::string_view name) {
-    return examineCommandFileName(name).valueOrThrow();
+    return acceptedName(name, examineCommandFileName(name));
 }
 
 bool hasForbiddenCharacter(std::string_view name) {
@@ -219,7 +233,7 @@ bool hasForbiddenCharacter(std::string_view name) {
 
 void rejectForbiddenCharacters(std::string_view name) {
     if (hasForbiddenCharacter(name))
-        throwFailure(ErrorCode::BadFileName);
+        refuseWithReason(ErrorCode::BadFileName, std::string(name), "is not a valid file name");
 }
 
 }  // namespace kelvora

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/system_io.h"
+#include "files/file_attributes.h"
+#include "files/list_guard.h"
 #include "files/os_error.h"
 #include "files/regular_file.h"
 
@@ -42,27 +45,14 @@ std::string followSymlinks(std::string path, const std::string& givenName) {
     raiseOsError(FileOperation::OpenRecord, ELOOP, givenName);
 }
 
-/// Runs `claim(name)` on hidden names in `directory` until one is free; returns the name it
-/// claimed, or raises `operation`'s code for the first other refusal, naming `givenName`.
-template <typename Claim>
-std::string claimHiddenName(const std::string& directory, FileOperation operation,
-                            const std::string& givenName, Claim claim) {
-    for (unsigned attempt = 0;; ++attempt) {
-        std::string name = directory + "/.kelvora-list-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(attempt);
-        if (claim(name))
-            return name;
-        if (errno != EEXIST || attempt == 1000)
-            raiseOsError(operation, errno, givenName);
-    }
-}
-
 }  // namespace
 
-ListReplacement::ListReplacement(const std::string& listPath, std::string givenName)
+ListReplacement::ListReplacement(const std::string& listPath, std::string givenName,
+                                 const ListGuard* guard)
     : givenName_(std::move(givenName)),
       target_(followSymlinks(listPath, givenName_)),
-      directory_(directoryOf(target_)) {
+      guard_(guard) {
+    requireUnchanged();
     old_ = FileHandle(openRegularFile(target_, O_RDONLY, givenName_));
     if (!old_.valid() && errno != ENOENT)
         raiseOsError(FileOperation::OpenRecord, errno, givenName_);
@@ -71,25 +61,21 @@ ListReplacement::ListReplacement(const std::string& listPath, std::string givenN
         raiseOsError(FileOperation::OpenRecord, errno, givenName_);
     // Private while it is written when it is to take over a list's permissions; a new list
     // gets the permissions any new file gets.
-    const mode_t mode = old_.valid() ? 0600 : 0666;
-    file_ = FileHandle(retryOnInterrupt(
-        [&] { return ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); }));
-    if (file_.valid())
-        return;
-    // File systems without nameless files refuse in one of these ways.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        raiseOsError(FileOperation::OpenRecord, errno, givenName_);
-    temporaryName_ = claimHiddenName(
-        directory_, FileOperation::OpenRecord, givenName_, [&](const std::string& name) {
-            file_ = FileHandle(retryOnInterrupt(
-                [&] { return ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode); }));
-            return file_.valid();
-        });
+    if (const ReplacementError error = replacement_.create(target_, old_.valid() ? 0600 : 0666))
+        raiseReplacementError(error);
 }
 
-ListReplacement::~ListReplacement() {
-    if (!temporaryName_.empty())
-        ::unlink(temporaryName_.c_str());
+void ListReplacement::raiseReplacementError(const ReplacementError& error) const {
+    raiseOsError(error.step == ReplacementError::Step::Create ? FileOperation::OpenRecord
+                                                              : FileOperation::Write,
+                 error.error, givenName_);
+}
+
+void ListReplacement::requireUnchanged() const {
+    if (guard_ == nullptr)
+        return;
+    if (const std::optional<std::string> change = guard_->changeSinceExport())
+        refuseWithReason(ErrorCode::PermissionDenied, givenName_, *change);
 }
 
 void ListReplacement::copyRest(off_t keptFrom) {
@@ -98,73 +84,32 @@ void ListReplacement::copyRest(off_t keptFrom) {
         return;
     if (::fstat(old_.get(), &status) != 0)
         raiseOsError(FileOperation::Read, errno, givenName_);
+    if (::lseek(handle(), keptFrom, SEEK_SET) < 0)
+        raiseOsError(FileOperation::Write, errno, givenName_);
     constexpr std::size_t block = std::size_t{1} << 16;
     std::vector<char> buffer(block);
     for (off_t at = keptFrom; at < status.st_size;) {
-        const ssize_t got =
-            retryOnInterrupt([&] { return ::pread(old_.get(), buffer.data(), buffer.size(), at); });
+        const long long got = readRetrying(old_.get(), buffer.data(), buffer.size(), at);
         if (got < 0)
-            raiseOsError(FileOperation::Read, errno, givenName_);
+            raiseOsError(FileOperation::Read, static_cast<int>(-got), givenName_);
         if (got == 0)
             break;
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t count = retryOnInterrupt([&] {
-                return ::pwrite(file_.get(), buffer.data() + written,
-                                static_cast<std::size_t>(got - written), at + written);
-            });
-            if (count < 0)
-                raiseOsError(FileOperation::Write, errno, givenName_);
-            if (count == 0)
-                throwFailure(ErrorCode::DiskFull, 0, givenName_);
-            written += count;
-        }
+        if (const int error =
+                writeAll(handle(), std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            raiseOsError(FileOperation::Write, error, givenName_);
         at += got;
     }
 }
 
-void ListReplacement::takeOverAttributes() {
-    struct stat status {};
-    if (!old_.valid())
-        return;
-    if (::fstat(old_.get(), &status) != 0)
-        raiseOsError(FileOperation::Write, errno, givenName_);
-    // The owner first: changing it clears the set-user and set-group bits. Who may not give the
-    // file away may still give it the list's group; what is not allowed stays as it is.
-    if (::fchown(file_.get(), status.st_uid, status.st_gid) != 0) {
-        if (errno != EPERM)
-            raiseOsError(FileOperation::Write, errno, givenName_);
-        if (::fchown(file_.get(), static_cast<uid_t>(-1), status.st_gid) != 0 && errno != EPERM)
-            raiseOsError(FileOperation::Write, errno, givenName_);
-    }
-    if (::fchmod(file_.get(), status.st_mode & 07777) != 0)
-        raiseOsError(FileOperation::Write, errno, givenName_);
-}
-
-void ListReplacement::linkNameless() {
-    const std::string handlePath = "/proc/self/fd/" + std::to_string(file_.get());
-    temporaryName_ =
-        claimHiddenName(directory_, FileOperation::Write, givenName_, [&](const std::string& name) {
-            // Linking by the handle itself needs a privilege; its name in /proc does not.
-            return ::linkat(file_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-                   ::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, name.c_str(),
-                            AT_SYMLINK_FOLLOW) == 0;
-        });
-}
-
 void ListReplacement::replaceList(off_t keptFrom) {
     copyRest(keptFrom);
-    takeOverAttributes();
-    if (retryOnInterrupt([&] { return ::fsync(file_.get()); }) != 0)
-        raiseOsError(FileOperation::Write, errno, givenName_);
-    if (temporaryName_.empty())
-        linkNameless();
-    if (::rename(temporaryName_.c_str(), target_.c_str()) != 0)
-        raiseOsError(FileOperation::Write, errno, givenName_);
-    temporaryName_.clear();
-    // The rename reaches the disk with the folder; the list is complete either way.
-    const FileHandle folder(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.valid())
-        ::fsync(folder.get());
+    if (old_.valid()) {
+        if (const int error = carryOverAttributes(old_.get(), handle()))
+            raiseOsError(FileOperation::Write, error, givenName_);
+    }
+    requireUnchanged();
+    if (const ReplacementError error = replacement_.commit())
+        raiseReplacementError(error);
 }
 
 }  // namespace kelvora

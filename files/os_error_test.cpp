@@ -92,19 +92,37 @@ TEST_F(SystemRefusals, MissingDirectoryRaises76) {
 TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
     std::filesystem::create_directory("sub");
     ChannelTable table;
+    table.openOutputFile("Sortdir", 2);
     ListEntry entry;
     const struct {
         std::function<void()> action;
         ErrorCode code;
         int osError;
         std::string fileName;
+        /// The program's own words, where the system gave no reason.
+        std::string reason;
     } cases[] = {
-        {[&] { table.openRecordFile("sub", 1); }, ErrorCode::PathFileAccessError, EISDIR, "sub"},
-        {[&] { table.openInputFile("Sortdir3", 1); }, ErrorCode::FileNotFound, ENOENT, "Sortdir3"},
-        {[&] { table.openOutputFile("nodir\\x", 1); }, ErrorCode::PathNotFound, ENOENT, "nodir\\x"},
-        // The program's own checks involve no system call.
-        {[&] { table.openOutputFile("dir.lst.lst", 1); }, ErrorCode::BadFileName, 0, ""},
-        {[&] { table.readRecord(9, 1, entry); }, ErrorCode::BadFileNameOrNumber, 0, ""},
+        {[&] { table.openRecordFile("sub", 1); }, ErrorCode::PathFileAccessError, EISDIR, "sub",
+         ""},
+        {[&] { table.openInputFile("Sortdir3", 1); }, ErrorCode::FileNotFound, ENOENT, "Sortdir3",
+         ""},
+        {[&] { table.openOutputFile("nodir\\x", 1); }, ErrorCode::PathNotFound, ENOENT, "nodir\\x",
+         ""},
+        // The program's own checks involve no system call, and say why in words.
+        {[&] { table.openOutputFile("dir.lst.lst", 1); }, ErrorCode::BadFileName, 0, "dir.lst.lst",
+         "is not a valid file name"},
+        {[&] { table.openOutputFile("d:x", 1); }, ErrorCode::DeviceUnavailable, 0, "d:x",
+         "names no drive"},
+        {[&] { table.readRecord(256, 1, entry); }, ErrorCode::BadFileNameOrNumber, 0, "",
+         "channel 256 does not exist"},
+        {[&] { table.readRecord(1, 1, entry); }, ErrorCode::BadFileNameOrNumber, 0, "",
+         "channel 1 is not open"},
+        {[&] { table.readRecord(2, 1, entry); }, ErrorCode::BadFileMode, 0, "Sortdir",
+         "open for writing, not for records"},
+        {[&] { table.endOfFile(2); }, ErrorCode::BadFileMode, 0, "Sortdir",
+         "open for writing, not for reading"},
+        {[&] { table.openOutputFile("SORTDIR", 3); }, ErrorCode::FileAlreadyOpen, 0, "SORTDIR",
+         "already open on channel 2"},
     };
     for (const auto& c : cases) {
         const std::optional<Failure> failure = failureOf(c.action);
@@ -112,7 +130,9 @@ TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
         EXPECT_EQ(failure->code(), c.code) << c.fileName;
         EXPECT_EQ(failure->osError(), c.osError) << c.fileName;
         EXPECT_EQ(failure->fileName(), c.fileName);
+        EXPECT_EQ(failure->reason(), c.reason) << c.fileName;
     }
+    table.closeAll();
 
     Codes writeFailure = codesInChild([]() -> Codes {
         signal(SIGXFSZ, SIG_IGN);

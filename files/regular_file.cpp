@@ -15,9 +15,9 @@ namespace kelvora {
 
 namespace {
 
-/// Refuses what `status` describes; a directory's refusal carries the system's own reason.
-[[noreturn]] void refuseIrregular(const struct stat& status, const std::string& givenName) {
-    throwFailure(ErrorCode::PathFileAccessError, S_ISDIR(status.st_mode) ? EISDIR : 0, givenName);
+/// What openRegular() answers for a file that is not regular.
+int irregularError(const struct stat& status) {
+    return S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
 }
 
 }  // namespace
@@ -27,22 +27,54 @@ bool isIrregularFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
-int openRegularFile(const std::string& path, int flags, const std::string& givenName, mode_t mode) {
+int openRegular(const std::string& path, int flags, Links links, mode_t mode) {
     // Looked at before the open too: opening a FIFO for writing fails or waits for a reader, and
     // opening a device can act on it.
     struct stat before {};
-    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
-        refuseIrregular(before, givenName);
-    const int fd = retryOnInterrupt(
-        [&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode); });
+    const bool follow = links == Links::Follow;
+    if ((follow ? ::stat(path.c_str(), &before) : ::lstat(path.c_str(), &before)) == 0) {
+        if (S_ISLNK(before.st_mode)) {
+            errno = ELOOP;
+            return -1;
+        }
+        if (!S_ISREG(before.st_mode)) {
+            errno = irregularError(before);
+            return -1;
+        }
+    }
+    const int fd = retryOnInterrupt([&] {
+        return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW),
+                      mode);
+    });
     if (fd < 0)
         return fd;
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISREG(status.st_mode) ? errno : irregularError(status);
         ::close(fd);
-        refuseIrregular(status, givenName);
+        errno = error;
+        return -1;
     }
     return fd;
+}
+
+int openRegularFile(const std::string& path, int flags, const std::string& givenName, Links links,
+                    mode_t mode) {
+    const int fd = openRegular(path, flags, links, mode);
+    if (fd >= 0)
+        return fd;
+    const int error = errno;
+    struct stat status {};
+    const bool present = ::lstat(path.c_str(), &status) == 0;
+    if (error == ELOOP && links == Links::Refuse && present && S_ISLNK(status.st_mode))
+        refuseWithReason(ErrorCode::PathFileAccessError, givenName, "is a symbolic link");
+    // A directory's refusal carries the system's own reason.
+    if (error == EISDIR)
+        throwFailure(ErrorCode::PathFileAccessError, EISDIR, givenName);
+    if (error == ENXIO && present && !S_ISREG(status.st_mode))
+        throwFailure(ErrorCode::PathFileAccessError, 0, givenName);
+    errno = error;
+    return -1;
 }
 
 void requireRegularForCommand(std::string_view name) {
@@ -51,7 +83,8 @@ void requireRegularForCommand(std::string_view name) {
         return;
     const Outcome<std::string> path = locateOnDisk(*checked);
     if (path && isIrregularFile(*path))
-        throwFailure(ErrorCode::PathFileAccessError);
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+                         "is not a regular file");
 }
 
 }  // namespace kelvora

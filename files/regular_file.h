@@ -7,16 +7,25 @@
 
 namespace kelvora {
 
+/// Whether an open goes through a symlink at the last component of its path.
+enum class Links { Follow, Refuse };
+
 /// Something other than a regular file is at `path`, a symlink followed: a directory, a FIFO, a
 /// device or a socket. A missing or unreachable path is not.
 bool isIrregularFile(const std::string& path);
 
-/// Opens `path` with `flags` and O_NONBLOCK and O_CLOEXEC, so that no open can block, when it is
-/// a regular file or missing. Returns the handle, or -1 with errno set when the open fails. Raises
-/// ErrorCode::PathFileAccessError (75) before a byte moves when `path` is anything else, naming
-/// the file as `givenName`.
+/// The one open of a regular file, for the program and its interpreter alike: opens `path` with
+/// `flags`, O_NONBLOCK and O_CLOEXEC, so that no open can block, when it is a regular file or
+/// missing, and looks at what was opened. Returns the handle, or -1 with errno set: the open's
+/// own error, ELOOP for a symlink where `links` refuses them, EISDIR for a directory, ENXIO for
+/// a FIFO, a device or a socket (none of them is opened for writing).
+int openRegular(const std::string& path, int flags, Links links, mode_t mode = 0666);
+
+/// openRegular() for the program's files: returns the handle, or -1 with errno set when the open
+/// fails; raises ErrorCode::PathFileAccessError (75) naming the file as `givenName`, before a
+/// byte moves, when `path` is not a regular file or is a symlink `links` refuses.
 int openRegularFile(const std::string& path, int flags, const std::string& givenName,
-                    mode_t mode = 0666);
+                    Links links = Links::Follow, mode_t mode = 0666);
 
 /// Before a command that reads or writes `name` (read by the command interpreter's rules) runs:
 /// raises ErrorCode::PathFileAccessError (75) when it names something that is not a regular file,

@@ -21,9 +21,9 @@ void copyBytes(char* to, const char* from, std::size_t count) {
 }  // namespace
 
 std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& path,
-                                                           ChannelName name) {
-    // No O_TRUNC: the old contents go at the first write-out.
-    int fd = openRegularFile(path, O_WRONLY | O_CREAT, name.given);
+                                                           ChannelName name, mode_t creationMode) {
+    // No O_TRUNC: the old contents go at the first write-out. Never through a symlink.
+    int fd = openRegularFile(path, O_WRONLY | O_CREAT, name.given, Links::Refuse, creationMode);
     if (fd < 0)
         raiseOsError(FileOperation::OpenTextOutput, errno, name.given);
     return std::unique_ptr<TextOutputChannel>(new TextOutputChannel(std::move(name), fd));

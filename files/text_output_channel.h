@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <span>
 #include <string>
@@ -18,7 +20,8 @@ class TextOutputChannel : public Channel, public PrintDestination {
   public:
     static constexpr std::size_t bufferSize = fileBlockSize;
 
-    static std::unique_ptr<TextOutputChannel> open(const std::string& path, ChannelName name);
+    static std::unique_ptr<TextOutputChannel> open(const std::string& path, ChannelName name,
+                                                   mode_t creationMode = 0666);
 
     /// One work-file line of the three fields.
     void writeFields(std::span<const char> field1, std::span<const char> field2,

@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/standard_descriptors.h"
 #include "interpreter/interpreter.h"
 
 using namespace kelvora;
 
 int main(int argc, char** argv) {
+    // Before anything is opened: no file of the command may become standard output or error.
+    if (!openClosedStandardDescriptors())
+        return 1;
     // A closed reader shows up as a write error, not as a silent death.
     ::signal(SIGPIPE, SIG_IGN);
     const std::optional<std::string> text = commandText(argc, argv);

@@ -8,23 +8,18 @@
 #include <memory>
 #include <optional>
 
+#include "files/atomic_replacement.h"
+#include "files/file_attributes.h"
+#include "files/regular_file.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_path.h"
 #include "interpreter/file_descriptor.h"
-#include "interpreter/replacement_file.h"
 
 namespace kelvora {
 
 namespace {
 
 constexpr std::size_t copyBuffer = std::size_t{1} << 20;
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 mode_t creationMode() {
     const mode_t mask = ::umask(0);
@@ -38,26 +33,45 @@ void copyBytes(int from, int to) {
         writeAllOrThrow(to, std::string_view(buffer.get(), count), "write error");
 }
 
-/// Writes `source` to a new file beside `destination` and puts it in its place; `existing` is
-/// what stands there now, if anything.
-void replaceFile(int source, const std::string& destination,
-                 const std::optional<struct stat>& existing) {
-    ReplacementFile file(directoryOf(destination));
-    copyBytes(source, file.fd());
-    file.replace(destination, existing ? existing->st_mode & 07777 : creationMode());
+/// Raises the CommandError for a replacement step that failed.
+void raiseReplacementError(const ReplacementError& error, const std::string& destination) {
+    switch (error.step) {
+        case ReplacementError::Step::Create:
+            raiseSystemError("cannot create a file beside " + destination, error.error);
+        case ReplacementError::Step::Sync:
+            raiseSystemError("write error", error.error);
+        default:
+            raiseSystemError("cannot replace " + destination, error.error);
+    }
+}
+
+/// Writes `source` to a new file beside `destination` and puts it in its place with the
+/// permission bits `mode`; a file system that keeps no modes takes it without them.
+void replaceFile(int source, const std::string& destination, mode_t mode) {
+    AtomicReplacement replacement;
+    if (const ReplacementError error = replacement.create(destination, 0600))
+        raiseReplacementError(error, destination);
+    copyBytes(source, replacement.fd());
+    if (::fchmod(replacement.fd(), mode) != 0 && !isUnmakeableChange(errno))
+        raiseSystemError("write error", errno);
+    if (const ReplacementError error = replacement.commit())
+        raiseReplacementError(error, destination);
+}
+
+/// The permission bits of the copy: those of the file it replaces (or of a new file), without
+/// any the source lacks, so that no copy is more open than what it copies.
+mode_t copyMode(const struct stat& source, const std::optional<struct stat>& existing) {
+    const mode_t base = existing ? existing->st_mode & 07777 : creationMode();
+    return base & ((source.st_mode & 0777) | ~mode_t{0777});
 }
 
 /// The source, opened so that nothing can block (a FIFO, a device); invalid unless it is a
-/// regular file.
+/// regular file. A symlink is followed: it is how a list can live elsewhere.
 FileHandle openSource(const std::string& name) {
     const std::optional<std::string> path = commandPath(name);
     if (!path)
         return FileHandle();
-    FileHandle source(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (!source.valid() || ::fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return FileHandle();
-    return source;
+    return FileHandle(openRegular(*path, O_RDONLY, Links::Follow));
 }
 
 int notCopied(int output) {
@@ -97,22 +111,24 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
             copyBytes(source.get(), discard.get());
         } else {
             std::optional<struct stat> existing;
-            if (struct stat status{}; ::stat(destination->c_str(), &status) == 0)
+            if (struct stat status{}; ::lstat(destination->c_str(), &status) == 0)
                 existing = status;
             if (existing && S_ISDIR(existing->st_mode))
                 raiseSystemError(*destination, EISDIR);
-            // Never onto a device, a FIFO or a socket: the copy would replace it.
+            // Never onto a device, a FIFO or a socket, and never through a symlink: the copy
+            // would replace it.
             if (existing && !S_ISREG(existing->st_mode)) {
                 say(output, "File creation error - " + destinationName);
                 return notCopied(output);
             }
             struct stat from {};
-            if (existing && ::fstat(source.get(), &from) == 0 && from.st_dev == existing->st_dev &&
-                from.st_ino == existing->st_ino) {
+            if (::fstat(source.get(), &from) != 0)
+                raiseSystemError("read error", errno);
+            if (existing && from.st_dev == existing->st_dev && from.st_ino == existing->st_ino) {
                 say(output, "File cannot be copied onto itself");
                 return notCopied(output);
             }
-            replaceFile(source.get(), *destination, existing);
+            replaceFile(source.get(), *destination, copyMode(from, existing));
         }
     } catch (const CommandError& failure) {
         sayWithFallback(output, error, std::string("COPY: ") + failure.what());

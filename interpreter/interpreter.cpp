@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/ascii_case.h"
+#include "files/file_attributes.h"
+#include "files/regular_file.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_line.h"
 #include "interpreter/command_path.h"
@@ -29,20 +31,36 @@ std::optional<Command> commandNamed(std::string_view word) {
 
 /// Opens a redirection's file so that the open cannot block; invalid when the name is refused or
 /// names nothing that can be opened, and for anything but a regular file or a character device
-/// (a directory, a FIFO, a socket).
-FileHandle openRedirection(const std::string& name, int flags) {
+/// (a directory, a FIFO, a socket). An output file is never opened through a symlink.
+FileHandle openRedirection(const std::string& name, int flags, Links links) {
     const std::optional<std::string> path = commandPath(name);
     if (!path)
         return FileHandle();
-    FileHandle file(::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
+    // A character device (the null device, a terminal, /dev/full) is written as it is.
     struct stat status {};
-    if (!file.valid() || ::fstat(file.get(), &status) != 0 ||
-        !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode)))
-        return FileHandle();
+    const int found =
+        links == Links::Follow ? ::stat(path->c_str(), &status) : ::lstat(path->c_str(), &status);
+    const bool device = found == 0 && S_ISCHR(status.st_mode);
+    FileHandle file(device ? ::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666)
+                           : openRegular(*path, flags, links));
     // Reads and writes wait as usual.
-    if (::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+    if (file.valid() &&
+        ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0)
         return FileHandle();
     return file;
+}
+
+/// An output made from an input is no more open than it: the output loses the permission bits
+/// the input lacks. A file system that keeps no modes keeps none here either.
+void narrowToInput(int input, int output) {
+    struct stat from {};
+    struct stat to {};
+    if (::fstat(input, &from) != 0 || ::fstat(output, &to) != 0 || !S_ISREG(from.st_mode) ||
+        !S_ISREG(to.st_mode) || (to.st_mode & 0777 & ~from.st_mode) == 0)
+        return;
+    if (::fchmod(output, to.st_mode & 07777 & (from.st_mode | ~mode_t{0777})) != 0 &&
+        !isUnmakeableChange(errno))
+        raiseSystemError("cannot set the mode of the output", errno);
 }
 
 }  // namespace
@@ -63,7 +81,7 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
         }
         FileHandle input;
         if (line->input) {
-            input = openRedirection(*line->input, O_RDONLY);
+            input = openRedirection(*line->input, O_RDONLY, Links::Follow);
             if (!input.valid()) {
                 say(streams.output, "File not found - " + *line->input);
                 return 1;
@@ -72,11 +90,13 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
         }
         FileHandle output;
         if (line->output) {
-            output = openRedirection(*line->output, O_WRONLY | O_CREAT | O_TRUNC);
+            output = openRedirection(*line->output, O_WRONLY | O_CREAT | O_TRUNC, Links::Refuse);
             if (!output.valid()) {
                 say(streams.output, "File creation error - " + *line->output);
                 return 1;
             }
+            if (input.valid())
+                narrowToInput(input.get(), output.get());
             streams.output = output.get();
         }
         const std::vector<std::string> arguments(line->words.begin() + 1, line->words.end());

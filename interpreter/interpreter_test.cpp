@@ -7,16 +7,17 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "testing/child_process.h"
 #include "testing/test_process.h"
 #include "testing/test_support.h"
 
@@ -241,14 +242,14 @@ TEST_F(Interpreter, CopyKilledMidWayLeavesNothingBehind) {
         fs::remove("old");
         if (destinationExists)
             writeFile("old", "the old backup");
-        const pid_t pid = fork();
-        if (pid == 0) {
+        ChildProcess copyRun([](int) {
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
-            execl(interpreterPath().c_str(), interpreterPath().c_str(), "/C", "copy big old",
-                  nullptr);
-            _exit(127);
-        }
+            execl(interpreterProgramPath().c_str(), interpreterProgramPath().c_str(), "/C",
+                  "copy big old", nullptr);
+            return 127;
+        });
+        const pid_t pid = copyRun.pid();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::vector<std::string> writing;
         while (writing.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -257,10 +258,9 @@ TEST_F(Interpreter, CopyKilledMidWayLeavesNothingBehind) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const std::optional<int> status = copyRun.waitFor(std::chrono::seconds(60));
         ASSERT_FALSE(writing.empty()) << "the copy was never caught writing";
-        EXPECT_TRUE(WIFSIGNALED(status)) << "the copy ended before the kill";
+        EXPECT_EQ(status, 128 + SIGKILL) << "the copy ended before the kill";
         const std::set<std::string> expected =
             destinationExists ? std::set<std::string>{"big", "old"} : std::set<std::string>{"big"};
         EXPECT_EQ(names(), expected) << "writing " << writing.front();
@@ -341,18 +341,18 @@ TEST_F(Interpreter, EndingSignalsLeaveNoSpillFiles) {
     for (int signal : {SIGTERM, SIGINT}) {
         int feed[2];
         ASSERT_EQ(pipe(feed), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
+        ChildProcess sortRun([&](int) {
             dup2(feed[0], 0);
             close(feed[0]);
             close(feed[1]);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             setenv("TMPDIR", spill.c_str(), 1);
-            const std::string interpreter = interpreterPath();
+            const std::string interpreter = interpreterProgramPath();
             execl(interpreter.c_str(), interpreter.c_str(), "/C", "sort /M:65536", nullptr);
-            _exit(127);
-        }
+            return 127;
+        });
+        const pid_t pid = sortRun.pid();
         close(feed[0]);
         // Feed most of the input and keep the pipe open, so the sort is caught mid-run.
         ASSERT_EQ(write(feed[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
@@ -362,10 +362,9 @@ TEST_F(Interpreter, EndingSignalsLeaveNoSpillFiles) {
         EXPECT_GE(spillFilesOpen(pid, spill), 2) << "the sort never spilled";
         EXPECT_TRUE(fs::is_empty(spill)) << "spill files have names while in use";
         kill(pid, signal);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const std::optional<int> status = sortRun.waitFor(std::chrono::seconds(60));
         close(feed[1]);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        EXPECT_EQ(status, 128 + signal);
         EXPECT_TRUE(fs::is_empty(spill));
     }
 }

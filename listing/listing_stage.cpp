@@ -3,35 +3,33 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/input_line.h"
-#include "core/work_files.h"
+#include "console/given_answers.h"
 #include "files/channel_table.h"
-#include "files/regular_file.h"
+#include "listing/listing_files.h"
 #include "listing/listing_writer.h"
 #include "shell/command_shell.h"
 
 namespace kelvora {
 
 void runListingStage(Console& console, ChannelTable& channels, CommandShell& shell,
-                     Progress& progress) {
-    requireRegularForCommand("dir");
-    requireRegularForCommand("dir.old");
-    shell.runCommand("copy dir dir.old >nul");
+                     ListingWriter& writer) {
+    channels.narrowToList(listingFile::listing);
+    shell.copy(listingFile::listing, listingFile::previous, ToNul::joined);
     console.setColor(15, 0);
     channels.closeAll();
-    channels.openRecordFile("dir.lst", channel::listingList);
-    channels.openOutputFile("dir", channel::listingOutput);
+    channels.openRecordFile(listingFile::list, listingChannel::list);
+    channels.openOutputFile(listingFile::listing, listingChannel::output);
 
     while (true) {
         console.locate(12, 17);
-        const std::string answer =
-            inputLine(console, "Do you want to print A new Directory (DIR) file", true);
+        const std::string answer = askQuestion(
+            console, Question::Listing, "Do you want to print A new Directory (DIR) file", true);
         if (answer == "n")
             return;
         if (answer == "y")
             break;
     }
-    runListingWriter(console, channels, progress);
+    writer.write();
 }
 
 }  // namespace kelvora

@@ -7,8 +7,8 @@
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "core/progress.h"
-#include "core/work_files.h"
 #include "files/channel_table.h"
+#include "listing/listing_files.h"
 
 namespace kelvora {
 
@@ -51,38 +51,38 @@ void echoEntryLine(Console& console, long long n, long long columnSplit, const s
 
 }  // namespace
 
-void runListingWriter(Console& console, ChannelTable& channels, Progress& progress) {
-    console.setColor(15, 0);
-    drawStatusFrame(console);
-    console.clearWindow();
+void ListingWriter::write() {
+    console_.setColor(15, 0);
+    drawStatusFrame(console_);
+    console_.clearWindow();
     const long long columnSplit = (listSize + 1) / 2;
 
-    printText(channels.textOutput(channel::listingOutput), border('\xC9', '\xBB'),
+    printText(channels_.textOutput(listingChannel::output), border('\xC9', '\xBB'),
               Separator::LineEnd);
     ListEntry entry;
     for (long long n = 1;; ++n) {
-        progress.listingRecord = static_cast<std::uint64_t>(n);
-        channels.readRecord(channel::listingList, n, entry);
+        lineRecord_ = static_cast<std::uint64_t>(n);
+        channels_.readRecord(listingChannel::list, n, entry);
         const std::string left = shownText(entry);
-        channels.readRecord(channel::listingList, n + columnSplit, entry);
+        channels_.readRecord(listingChannel::list, n + columnSplit, entry);
         const std::string right = shownText(entry);
-        writeEntryLine(channels.textOutput(channel::listingOutput), n, columnSplit, left, right);
-        ++progress.listingLinesWritten;
-        echoEntryLine(console, n, columnSplit, left, right);
-        if (channels.endOfFile(channel::listingList))
+        writeEntryLine(channels_.textOutput(listingChannel::output), n, columnSplit, left, right);
+        ++progress_.listingLinesWritten;
+        echoEntryLine(console_, n, columnSplit, left, right);
+        if (channels_.endOfFile(listingChannel::list))
             break;
     }
-    printText(channels.textOutput(channel::listingOutput), border('\xC8', '\xBC'),
+    printText(channels_.textOutput(listingChannel::output), border('\xC8', '\xBC'),
               Separator::LineEnd);
-    channels.closeAll();
+    channels_.closeAll();
 
-    console.resetWindow();
-    printText(console, "", Separator::LineEnd);
-    console.locate(23, 20);
-    printText(console, std::string(20, ' '), Separator::LineEnd);
-    console.setColor(12, 0);
-    console.locate(22, 17);
-    printText(console, "  Your Dir new dir file has been printed - the old backed up as dir.old ",
+    console_.resetWindow();
+    printText(console_, "", Separator::LineEnd);
+    console_.locate(23, 20);
+    printText(console_, std::string(20, ' '), Separator::LineEnd);
+    console_.setColor(12, 0);
+    console_.locate(22, 17);
+    printText(console_, "  Your Dir new dir file has been printed - the old backed up as dir.old ",
               Separator::LineEnd);
 }
 

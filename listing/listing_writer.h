@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace kelvora {
 
 class ChannelTable;
@@ -8,8 +10,24 @@ struct Progress;
 
 /// Writes the boxed two-column listing of the listing's record channel into its text channel,
 /// echoing each line, and shows the closing message. Opens nothing: it works on whatever the
-/// channels hold. Every entry line written counts in `progress`, which also holds the record
-/// the current line starts with.
-void runListingWriter(Console& console, ChannelTable& channels, Progress& progress);
+/// channels hold. One writer serves one pass of the run, so where it stands is where this pass's
+/// listing stands.
+class ListingWriter {
+  public:
+    /// Every entry line written counts in `progress`.
+    ListingWriter(Console& console, ChannelTable& channels, Progress& progress)
+        : console_(console), channels_(channels), progress_(progress) {}
+
+    void write();
+
+    /// The record the current line starts with; 0 before the writer has begun one.
+    std::uint64_t lineRecord() const { return lineRecord_; }
+
+  private:
+    Console& console_;
+    ChannelTable& channels_;
+    Progress& progress_;
+    std::uint64_t lineRecord_ = 0;
+};
 
 }  // namespace kelvora

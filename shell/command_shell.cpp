@@ -13,7 +13,10 @@
 
 #include "console/console.h"
 #include "core/failure.h"
+#include "core/signal_policy.h"
+#include "files/channel_table.h"
 #include "shell/child_output.h"
+#include "shell/command_files.h"
 #include "shell/interpreter_path.h"
 
 namespace kelvora {
@@ -21,28 +24,6 @@ namespace kelvora {
 namespace {
 
 constexpr std::size_t longestCommand = 124;
-
-/// The program ignores the break signals while it waits, as a shell does for its foreground job.
-class BreakSignalsIgnored {
-  public:
-    BreakSignalsIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &interrupt_);
-        sigaction(SIGQUIT, &ignore, &quit_);
-    }
-    ~BreakSignalsIgnored() {
-        sigaction(SIGINT, &interrupt_, nullptr);
-        sigaction(SIGQUIT, &quit_, nullptr);
-    }
-    BreakSignalsIgnored(const BreakSignalsIgnored&) = delete;
-    BreakSignalsIgnored& operator=(const BreakSignalsIgnored&) = delete;
-
-  private:
-    struct sigaction interrupt_ {};
-    struct sigaction quit_ {};
-};
 
 class Pipe {
   public:
@@ -70,7 +51,7 @@ class Pipe {
 };
 
 /// Starts the interpreter with standard input from /dev/null and standard output and error on
-/// `output`, every signal disposition the program changed put back to the default. Returns the
+/// `output`, with the signals a command gets (core/signal_policy.h). Returns the
 /// error of posix_spawn, 0 when it started.
 int startChild(const std::string& path, const std::vector<char*>& argv,
                const std::vector<char*>& envp, int output, pid_t& pid) {
@@ -85,10 +66,7 @@ int startChild(const std::string& path, const std::vector<char*>& argv,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_adddup2(&actions, output, 2);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU})
-        sigaddset(&defaults, signal);
+    const sigset_t defaults = commandDefaultSignals();
     sigset_t noneBlocked;
     sigemptyset(&noneBlocked);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -140,10 +118,39 @@ void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output) {
     }
 }
 
+/// The cursor visible at the print position while a command runs, hidden again afterwards
+/// however the command ends: outside an answer the program shows none.
+class CursorShownWhileCommandRuns {
+  public:
+    explicit CursorShownWhileCommandRuns(Screen& screen) : screen_(screen) {
+        screen_.setCursorShape(CursorShape::Underline);
+    }
+    ~CursorShownWhileCommandRuns() { screen_.setCursorShape(CursorShape::Hidden); }
+    CursorShownWhileCommandRuns(const CursorShownWhileCommandRuns&) = delete;
+    CursorShownWhileCommandRuns& operator=(const CursorShownWhileCommandRuns&) = delete;
+
+  private:
+    Screen& screen_;
+};
+
 }  // namespace
 
-CommandShell::CommandShell(Console& console, std::vector<std::string> environment)
-    : console_(console), environment_(std::move(environment)) {}
+CommandShell::CommandShell(Console& console, ChannelTable& channels,
+                           std::vector<std::string> environment)
+    : console_(console), channels_(channels), environment_(std::move(environment)) {}
+
+void CommandShell::copy(std::string_view from, std::string_view to, ToNul quiet) {
+    // The copy puts a new file in the destination's place by rename.
+    checkCommandFiles(from, to, channels_.protectedFiles(), Overwrite::ByRename);
+    const std::string_view toNul = quiet == ToNul::spaced ? " > nul" : " >nul";
+    runCommand("copy " + std::string(from) + " " + std::string(to) + std::string(toNul));
+}
+
+void CommandShell::sort(std::string_view from, std::string_view to) {
+    // The sort's output redirection cuts the file and writes it in place.
+    checkCommandFiles(from, to, channels_.protectedFiles(), Overwrite::InPlace);
+    runCommand("sort < " + std::string(from) + " >" + std::string(to));
+}
 
 void CommandShell::runCommand(std::string_view text) {
     if (text.size() > longestCommand)
@@ -158,10 +165,10 @@ void CommandShell::runCommand(std::string_view text) {
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    if (beforeCommand_)
-        beforeCommand_();
+    channels_.flushAll();
     // The terminal stays in the program's modes: the command reads nothing from it, and keys typed
-    // meanwhile wait for the next answer.
+    // meanwhile wait for the next answer. The cursor shows where the command's output will go.
+    CursorShownWhileCommandRuns shown(console_.screen());
     console_.flush();
     int error = 0;
     {

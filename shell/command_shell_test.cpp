@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "console/console.h"
+#include "files/channel_table.h"
 #include "testing/built_programs.h"
 #include "testing/null_display.h"
+#include "testing/recording_interpreter.h"
 #include "testing/scripted_keyboard.h"
 #include "testing/test_support.h"
 
@@ -31,7 +35,7 @@ class CommandShellTest : public TempDirTest {
     }
 
     void run(const std::vector<std::string>& environment, const std::string& text) {
-        CommandShell shell(console, environment);
+        CommandShell shell(console, channels, environment);
         shell.runCommand(text);
     }
 
@@ -43,6 +47,7 @@ class CommandShellTest : public TempDirTest {
     NullDisplay display;
     ScriptedKeyboard keyboard;
     Console console{display, keyboard};
+    ChannelTable channels;
 };
 
 TEST_F(CommandShellTest, HandsOverFlagTextAndEnvironment) {
@@ -142,8 +147,77 @@ TEST_F(CommandShellTest, ChildGetsDefaultBreakSignalsAndNoKeyboard) {
         << "the child kept an ignored SIGINT";
 }
 
+// Every name a typed command is given passes the character rule of the file-name check and the
+// regular-file check before its line is put together; a refused name runs nothing.
+TEST_F(CommandShellTest, TypedCommandsCheckEveryNameBeforeAnythingRuns) {
+    const RecordingInterpreter interpreter(dir());
+    CommandShell shell(console, channels, {interpreter.comspec()});
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    fs::create_directory("folder");
+    writeFile("list.lst", "records");
+    const std::string longName(60, 'n');
+
+    enum class Command { copySpaced, copyJoined, sort };
+    struct Case {
+        const char* what;
+        Command command;
+        std::string from;
+        std::string to;
+        /// The code that refuses the command, or the line the interpreter is handed.
+        std::variant<ErrorCode, std::string> outcome;
+    };
+    const Case cases[] = {
+        {"copy, messages to nul", Command::copySpaced, "list.lst", "list-lst.old",
+         "copy list.lst list-lst.old > nul"},
+        {"copy, nul joined", Command::copyJoined, "dir", "dir.old", "copy dir dir.old >nul"},
+        {"sort", Command::sort, "sortdir2", "sortdir3", "sort < sortdir2 >sortdir3"},
+        {"copy from a redirection", Command::copySpaced, "a>b", "b.old", ErrorCode::BadFileName},
+        {"copy to a wildcard", Command::copyJoined, "list.lst", "*.old", ErrorCode::BadFileName},
+        {"sort from a redirection", Command::sort, "in<put", "out", ErrorCode::BadFileName},
+        {"sort to a control byte", Command::sort, "in", "o\x01t", ErrorCode::BadFileName},
+        {"copy from a FIFO", Command::copySpaced, "fifo", "b.old", ErrorCode::PathFileAccessError},
+        {"copy to a FIFO in another case", Command::copyJoined, "list.lst", "FIFO",
+         ErrorCode::PathFileAccessError},
+        {"copy to a folder", Command::copySpaced, "list.lst", "folder",
+         ErrorCode::PathFileAccessError},
+        {"sort from a FIFO", Command::sort, "fifo", "out", ErrorCode::PathFileAccessError},
+        {"sort to a folder", Command::sort, "in", "Folder", ErrorCode::PathFileAccessError},
+        {"characters before the file kind", Command::sort, "fifo", "a>b", ErrorCode::BadFileName},
+        {"names before the line's length", Command::copySpaced, longName + ">", "b.old",
+         ErrorCode::BadFileName},
+        {"a line too long", Command::copySpaced, longName + ".lst", longName + "-lst.old",
+         ErrorCode::IllegalFunctionCall},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = interpreter.commands().size();
+        const std::optional<ErrorCode> code = codeOf([&] {
+            switch (c.command) {
+                case Command::copySpaced:
+                    shell.copy(c.from, c.to, ToNul::spaced);
+                    break;
+                case Command::copyJoined:
+                    shell.copy(c.from, c.to, ToNul::joined);
+                    break;
+                case Command::sort:
+                    shell.sort(c.from, c.to);
+                    break;
+            }
+        });
+        const std::vector<std::string> commands = interpreter.commands();
+        if (const ErrorCode* refusal = std::get_if<ErrorCode>(&c.outcome)) {
+            EXPECT_EQ(code, *refusal) << c.what;
+            EXPECT_EQ(commands.size(), before) << c.what << ": the interpreter ran";
+        } else {
+            EXPECT_EQ(code, std::nullopt) << c.what;
+            ASSERT_EQ(commands.size(), before + 1) << c.what;
+            EXPECT_EQ(commands.back(), std::get<std::string>(c.outcome)) << c.what;
+        }
+    }
+    EXPECT_EQ(fs::status("fifo").type(), fs::file_type::fifo);
+}
+
 TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
-    const std::vector<std::string> environment = {"COMSPEC=" + interpreterPath()};
+    const std::vector<std::string> environment = {"COMSPEC=" + interpreterProgramPath()};
     writeFile("dir.lst", std::string(96 * 3, 'r'));
     writeFile("sortdir2", "\"b\",\"1\"\r\n\"A\",\"2\"\r\n\"a\",\"3\"\r\n");
     run(environment, "copy dir.lst dir-lst.old > nul");

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "files/disk_path.h"
 #include "core/file_handle.h"
+#include "files/disk_path.h"
 #include "files/file_name.h"
 #include "files/os_error.h"
 #include "files/regular_file.h"
@@ -53,11 +53,6 @@ bool sameBytes(int first, int second, off_t size) {
 
 }  // namespace
 
-void refuseIrregularBeforeCopy(std::string_view listFile, std::string_view backupName) {
-    requireRegularForCommand(listFile);
-    requireRegularForCommand(backupName);
-}
-
 void verifyBackup(std::string_view listFile, std::string_view backupName) {
     const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
     if (!listPath)
@@ -67,23 +62,28 @@ void verifyBackup(std::string_view listFile, std::string_view backupName) {
         return;
     struct stat listStatus {};
     if (!list.valid() || ::fstat(list.get(), &listStatus) != 0)
-        throwFailure(ErrorCode::PathFileAccessError);
+        throwFailure(ErrorCode::PathFileAccessError, errno, std::string(listFile));
     if (listStatus.st_size == 0)
         return;
     // The backup is the file the interpreter's copy command wrote, named by its rules.
     const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
     if (!backupPath)
-        throwFailure(ErrorCode::PathFileAccessError);
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(backupName),
+                         "cannot be found on the disk");
     const FileHandle backup(openRegularFile(*backupPath, O_RDONLY, std::string(backupName)));
     struct stat backupStatus {};
     if (!backup.valid() || ::fstat(backup.get(), &backupStatus) != 0)
-        throwFailure(ErrorCode::PathFileAccessError);
+        throwFailure(ErrorCode::PathFileAccessError, errno, std::string(backupName));
     // The list itself, reached through a second name, is no backup.
     const bool sameFile =
         backupStatus.st_dev == listStatus.st_dev && backupStatus.st_ino == listStatus.st_ino;
-    if (sameFile || backupStatus.st_size != listStatus.st_size ||
+    if (sameFile)
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(backupName),
+                         "is the list itself under another name");
+    if (backupStatus.st_size != listStatus.st_size ||
         !sameBytes(list.get(), backup.get(), listStatus.st_size))
-        throwFailure(ErrorCode::PathFileAccessError);
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(backupName),
+                         "does not hold the same bytes as the list");
 }
 
 }  // namespace kelvora

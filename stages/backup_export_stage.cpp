@@ -3,33 +3,28 @@
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
-#include "core/work_files.h"
 #include "files/channel_table.h"
-#include "files/file_name.h"
 #include "shell/command_shell.h"
 #include "stages/backup_check.h"
-#include "stages/backup_name.h"
+#include "stages/list_names.h"
+#include "stages/work_files.h"
 
 namespace kelvora {
 
 void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
-                        const std::string& listName, const std::string& listFile) {
-    // The names go into a command line: a character the file-name check forbids (a redirection
-    // mark among them) is refused before the line is built, with the code the open would raise.
-    rejectForbiddenCharacters(listFile);
-    rejectForbiddenCharacters(backupNameFor(listName));
-    refuseIrregularBeforeCopy(listFile, backupNameFor(listName));
-    shell.runCommand("copy " + listFile + " " + backupNameFor(listName) + " > nul");
+                        const ListNames& names) {
+    shell.copy(names.listFile, names.backup, ToNul::spaced);
     channels.closeAll();
-    verifyBackup(listFile, backupNameFor(listName));
-    channels.openRecordFile(listFile, channel::exportList);
+    verifyBackup(names.listFile, names.backup);
+    channels.openRecordFile(names.listFile, channel::exportList);
+    channels.guardList(names.listFile, names.backup);
     channels.openOutputFile(workFile::exported, channel::exportOutput);
 
     console.locate(12, 27);
     printText(console, "Backing up the ", Separator::LineEnd);
     console.setColor(15, 0);
     console.locate(12, 43);
-    printText(console, listFile, Separator::Nothing);
+    printText(console, names.listFile, Separator::Nothing);
     printText(console, " file", Separator::LineEnd);
     drawStatusFrame(console);
     console.clearWindow();

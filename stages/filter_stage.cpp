@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "core/work_files.h"
 #include "files/channel_table.h"
+#include "stages/work_files.h"
 
 namespace kelvora {
 

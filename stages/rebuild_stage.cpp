@@ -6,15 +6,15 @@
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "core/failure.h"
-#include "core/work_files.h"
 #include "files/channel_table.h"
 #include "files/list_replacement.h"
-#include "stages/backup_name.h"
+#include "stages/list_names.h"
+#include "stages/work_files.h"
 
 namespace kelvora {
 
-void runRebuild(Console& console, ChannelTable& channels, const std::string& listName,
-                const std::string& listFile, const EntryTally& sorted, const EntryTally& copied) {
+void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
+                const EntryTally& sorted, const EntryTally& copied) {
     channels.closeAll();
     console.clearWindow();
     console.resetWindow();
@@ -23,14 +23,14 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     printText(console, std::string(24, ' '), Separator::LineEnd);
     console.locate(12, 27);
     printText(console, "Writing new ", Separator::Nothing);
-    printText(console, listFile, Separator::LineEnd);
+    printText(console, names.listFile, Separator::LineEnd);
     drawStatusFrame(console);
     if (sorted != copied)
         throwFailure(ErrorCode::InputPastEndOfFile);
 
     // The sorted records go into a new file that replaces the list only once it is complete.
     const std::unique_ptr<ListReplacement> replacement =
-        channels.openReplacement(listFile, channel::rebuildList);
+        channels.openReplacement(names.listFile, channel::rebuildList);
     channels.openInputFile(workFile::reordered, channel::rebuildInput);
     ListEntry entry;
     for (long long n = 1; n <= sorted.count(); ++n) {
@@ -48,9 +48,9 @@ void runRebuild(Console& console, ChannelTable& channels, const std::string& lis
     console.locate(23, 9);
     printText(console, "Your ", Separator::LineEnd);
     console.locate(23, 14);
-    printText(console, listFile, Separator::Nothing);
+    printText(console, names.listFile, Separator::Nothing);
     printText(console, " file has been backed up to a file named ", Separator::Nothing);
-    printText(console, backupNameFor(listName) + ".", Separator::LineEnd);
+    printText(console, names.backup + ".", Separator::LineEnd);
 }
 
 }  // namespace kelvora

@@ -1,21 +1,20 @@
 #pragma once
 
-#include <string>
-
 #include "stages/entry_tally.h"
 
 namespace kelvora {
 
 class ChannelTable;
 class Console;
+struct ListNames;
 
 /// Writes the sorted entries of `sortdir4`, as many as `sorted` counts (`entryCount`), as records
-/// 1 to `entryCount` of a new file followed by the rest of `listFile`, renames it over the list
-/// and says where the backup went; a failure on the way leaves the list as it was. Raises
-/// ErrorCode::InputPastEndOfFile (62) before writing anything when `sorted`, the tally of the
-/// entries the sort returned, is not `copied`, the tally of those that went into it: a sort
+/// 1 to `entryCount` of a new file followed by the rest of the list file of `names`, renames it
+/// over the list and says where the backup went; a failure on the way leaves the list as it was.
+/// Raises ErrorCode::InputPastEndOfFile (62) before writing anything when `sorted`, the tally of
+/// the entries the sort returned, is not `copied`, the tally of those that went into it: a sort
 /// result that lost, repeated or replaced entries must not overwrite the list.
-void runRebuild(Console& console, ChannelTable& channels, const std::string& listName,
-                const std::string& listFile, const EntryTally& sorted, const EntryTally& copied);
+void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
+                const EntryTally& sorted, const EntryTally& copied);
 
 }  // namespace kelvora

@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 #include "console/print.h"
-#include "core/work_files.h"
 #include "files/channel_table.h"
+#include "stages/work_files.h"
 
 namespace kelvora {
 

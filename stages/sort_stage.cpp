@@ -3,29 +3,25 @@
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
-#include "core/work_files.h"
 #include "files/channel_table.h"
-#include "files/regular_file.h"
 #include "shell/command_shell.h"
+#include "stages/list_names.h"
+#include "stages/work_files.h"
 
 namespace kelvora {
 
 void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
-                  const std::string& listFile) {
+                  const ListNames& names) {
     channels.closeAll();
     printText(console, "", Separator::LineEnd);
     console.locate(12, 29);
     printText(console, std::string(30, ' '), Separator::LineEnd);
     console.locate(12, 27);
     printText(console, "  Sorting ", Separator::Nothing);
-    printText(console, listFile, Separator::Nothing);
+    printText(console, names.listFile, Separator::Nothing);
     printText(console, " file", Separator::LineEnd);
     drawStatusFrame(console);
-    // The interpreter's redirections would wait on a FIFO for good.
-    requireRegularForCommand(workFile::filtered);
-    requireRegularForCommand(workFile::sorted);
-    shell.runCommand("sort < " + std::string(workFile::filtered) + " >" +
-                     std::string(workFile::sorted));
+    shell.sort(workFile::filtered, workFile::sorted);
 }
 
 }  // namespace kelvora

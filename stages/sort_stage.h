@@ -1,15 +1,15 @@
 #pragma once
 
-#include <string>
-
 namespace kelvora {
 
 class ChannelTable;
 class CommandShell;
 class Console;
+struct ListNames;
 
-/// Closes the work files and has the interpreter's sort filter order `sortdir2` into `sortdir3`.
+/// Closes the work files and has the interpreter's sort filter order `sortdir2` into `sortdir3`,
+/// naming the list file of `names` on the screen.
 void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
-                  const std::string& listFile);
+                  const ListNames& names);
 
 }  // namespace kelvora

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <utility>
 
+#include "console/absent_keyboard.h"
 #include "console/byte_keyboard.h"
 #include "console/headless_display.h"
-#include "terminal/signal_handlers.h"
+#include "console/silent_display.h"
+#include "core/signal_policy.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
@@ -70,12 +72,13 @@ std::optional<std::string> terminalRefusal() {
 ConsoleBackends openConsoleBackends() {
     const bool utf8 = localeUsesUtf8();
     const bool terminal = onTerminal() && !termFault();
-    ignoreBrokenPipe();
+    ignoreSignalsForGood();
     ConsoleBackends backends;
     if (terminal) {
         TerminalDescription description = readTerminalDescription(STDOUT_FILENO);
         auto display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO, utf8,
-                                                         showsColour(description));
+                                                         showsColour(description),
+                                                         description.cursorShapeReset);
         TerminalDisplay* shown = display.get();
         backends.keyboard = std::make_unique<TerminalKeyboard>(
             STDIN_FILENO, KeyDecoder(std::move(description.keys), utf8),
@@ -84,6 +87,22 @@ ConsoleBackends openConsoleBackends() {
     } else {
         backends.display = std::make_unique<HeadlessDisplay>(STDOUT_FILENO, utf8);
         backends.keyboard = std::make_unique<ByteKeyboard>(STDIN_FILENO);
+    }
+    return backends;
+}
+
+ConsoleBackends openDisplayOnly() {
+    ignoreSignalsForGood();
+    ConsoleBackends backends;
+    backends.keyboard = std::make_unique<AbsentKeyboard>();
+    if (isatty(STDOUT_FILENO) && !termFault()) {
+        const TerminalDescription description = readTerminalDescription(STDOUT_FILENO);
+        // The terminal's modes are those of standard output: standard input may be anything.
+        backends.display = std::make_unique<TerminalDisplay>(
+            STDOUT_FILENO, STDOUT_FILENO, localeUsesUtf8(), showsColour(description),
+            description.cursorShapeReset, false);
+    } else {
+        backends.display = std::make_unique<SilentDisplay>();
     }
     return backends;
 }

@@ -17,9 +17,15 @@ struct ConsoleBackends {
 
 /// Terminal display and key decoder when standard input and output are terminals and TERM names
 /// one (set, not empty, not "dumb"); otherwise the headless display (final screen as 25 lines of
-/// text on standard output at finish) and the byte keyboard on standard input. SIGPIPE is ignored
-/// either way. The terminal keyboard lets the display draw before each key wait.
+/// text on standard output at finish) and the byte keyboard on standard input. Either way the
+/// signals the program ignores for good (SIGPIPE, SIGXFSZ) are ignored from here on. The terminal
+/// keyboard lets the display draw before each key wait.
 ConsoleBackends openConsoleBackends();
+
+/// For a run that reads no key: the terminal display when standard output is a terminal that TERM
+/// names (Ctrl+C there interrupts the run), otherwise a display that shows nothing; a keyboard
+/// without keys. SIGPIPE and SIGXFSZ are ignored from here on, as for openConsoleBackends().
+ConsoleBackends openDisplayOnly();
 
 /// When standard input and output are a terminal that TERM does not describe well enough to show
 /// the screen (unset, empty or "dumb"): the line that says what the program needs and how to run

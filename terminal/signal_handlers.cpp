@@ -3,8 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <csignal>
+
+#include "core/signal_policy.h"
 
 namespace kelvora {
 
@@ -22,13 +23,6 @@ volatile std::sig_atomic_t redrawRequested = 0;
 // The program's own modes while it has the terminal; a stop hands the terminal back meanwhile.
 termios rawModes{};
 volatile std::sig_atomic_t rawActive = 0;
-
-// Every signal whose default action ends the process, the real-time ones aside, except SIGKILL,
-// which cannot be caught, and SIGPIPE and SIGXFSZ, which the program ignores so that the write
-// fails instead (a reader gone away; a file-size limit, which shows as a full disk).
-constexpr std::array endingSignals = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
 
 void restoreAndRaise(int signal) {
     if (armed) {
@@ -77,9 +71,7 @@ void installTerminalSignalHandlers(int fd, const termios& modes, int outputFd,
     sigemptyset(&action.sa_mask);
     action.sa_handler = restoreAndRaise;
     action.sa_flags = SA_RESETHAND;
-    for (int signal : endingSignals)
-        sigaction(signal, &action, nullptr);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    for (int signal : endingSignals())
         sigaction(signal, &action, nullptr);
 
     struct sigaction resize {};
@@ -100,13 +92,6 @@ void noteTerminalRawModes(const termios* modes) {
         return;
     rawModes = *modes;
     rawActive = 1;
-}
-
-void ignoreBrokenPipe() {
-    struct sigaction ignore {};
-    sigemptyset(&ignore.sa_mask);
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void disarmTerminalRestore() {

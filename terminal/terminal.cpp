@@ -8,23 +8,31 @@
 
 namespace kelvora {
 
-Terminal::Terminal(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
+Terminal::Terminal(int inputFd, int outputFd, std::string_view cursorShapeReset)
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      leaveSequence_("\x1b[0m" + std::string(cursorShapeReset) + "\x1b[25;1H\r\n\x1b[?25h") {
     haveOriginal_ = tcgetattr(inputFd_, &original_) == 0;
     if (haveOriginal_)
-        installTerminalSignalHandlers(inputFd_, original_, outputFd_, leaveSequence);
+        installTerminalSignalHandlers(inputFd_, original_, outputFd_, leaveSequence_);
 }
 
 Terminal::~Terminal() {
     restoreModes();
+    // The handlers read the leave sequence, which goes with this object.
+    if (haveOriginal_)
+        disarmTerminalRestore();
 }
 
-void Terminal::enterRawMode() {
+void Terminal::enterRawMode(bool keysSignal) {
     if (!haveOriginal_)
         return;
     termios raw = original_;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~OPOST;
-    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+    if (!keysSignal)
+        raw.c_lflag &= ~ISIG;
     raw.c_cflag &= ~(CSIZE | PARENB);
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;

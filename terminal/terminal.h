@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <string>
 #include <string_view>
 
 namespace kelvora {
@@ -16,20 +17,23 @@ class Terminal {
     };
 
     /// Saves the modes of `inputFd` and installs the restoring signal handlers.
-    Terminal(int inputFd, int outputFd);
+    /// `cursorShapeReset` puts the terminal's own cursor shape back (empty when the program never
+    /// changes it).
+    Terminal(int inputFd, int outputFd, std::string_view cursorShapeReset = {});
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     /// Bytes as they are typed: no echo, no line editing, no signals from the Ctrl keys (Ctrl+C
-    /// arrives as a key), no translation of output.
-    void enterRawMode();
-    /// What hands the screen back to the shell: default colours (SGR 0), the terminal's default
-    /// cursor shape (DECSCUSR 0), the cursor on a fresh line below the screen's 25 rows (to row
-    /// 25, or the last row of a smaller terminal, then CR LF, which scrolls one row when that row
-    /// is the terminal's last) and visible (DECTCEM). The shell's prompt then starts under the
-    /// last screen.
-    static constexpr std::string_view leaveSequence = "\x1b[0m\x1b[0 q\x1b[25;1H\r\n\x1b[?25h";
+    /// arrives as a key), no translation of output. With `keysSignal` the Ctrl keys still send
+    /// their signals: for a run that reads no key, which Ctrl+C then stops as any command.
+    void enterRawMode(bool keysSignal = false);
+    /// What hands the screen back to the shell: default colours (SGR 0), the terminal's own
+    /// cursor shape (the reset given), the cursor on a fresh line below the screen's 25 rows (to
+    /// row 25, or the last row of a smaller terminal, then CR LF, which scrolls one row when that
+    /// row is the terminal's last) and visible (DECTCEM). The shell's prompt then starts under
+    /// the last screen.
+    std::string_view leaveSequence() const { return leaveSequence_; }
 
     /// Puts the original modes back.
     void restoreModes();
@@ -41,6 +45,7 @@ class Terminal {
   private:
     int inputFd_;
     int outputFd_;
+    std::string leaveSequence_;
     termios original_{};
     bool haveOriginal_ = false;
     bool raw_ = false;

@@ -7,6 +7,20 @@
 
 namespace kelvora {
 
+namespace {
+
+/// The string capability `name`; nothing when the description lacks it.
+std::optional<std::string> stringCapability(const char* name) {
+    const char* value = tigetstr(name);
+    // tigetstr gives (char*)-1 for a name that is not a string capability, null for one the
+    // terminal lacks.
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0')
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 TerminalDescription readTerminalDescription(int fd) {
     TerminalDescription description;
     int status = 0;
@@ -47,11 +61,17 @@ TerminalDescription readTerminalDescription(int fd) {
         {"kf12", Key::function(12)},
     };
     for (const auto& [name, key] : capabilities) {
-        const char* value = tigetstr(name);
-        // tigetstr gives (char*)-1 for a name that is not a string capability, null for one the
-        // terminal lacks.
-        if (value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0')
-            description.keys.push_back({value, key});
+        if (std::optional<std::string> value = stringCapability(name))
+            description.keys.push_back({*std::move(value), key});
+    }
+    // Ss and Se are extended capabilities, read like the standard ones.
+    if (const std::optional<std::string> setShape = stringCapability("Ss")) {
+        std::optional<std::string> reset = stringCapability("Se");
+        if (!reset) {
+            const char* style0 = tiparm(setShape->c_str(), 0);
+            reset = style0 != nullptr ? style0 : "";
+        }
+        description.cursorShapeReset = std::move(reset);
     }
     del_curterm(cur_term);
     return description;

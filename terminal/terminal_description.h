@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "terminal/key_decoder.h"
@@ -14,6 +15,9 @@ struct TerminalDescription {
     /// How many colours it can show (0 when the description names none); nothing when there is no
     /// description.
     std::optional<int> colours;
+    /// When the description can set the cursor's shape (Ss): what puts the terminal's own shape
+    /// back (Se, or Ss with style 0 when it gives no Se). Nothing when it cannot.
+    std::optional<std::string> cursorShapeReset;
 };
 
 /// Reads the description of the terminal on `fd`; an empty one when $TERM has none.

@@ -23,9 +23,11 @@ std::int64_t nowMs() {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colour)
-    : terminal_(inputFd, outputFd), renderer_(utf8, colour) {
-    terminal_.enterRawMode();
+TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colour,
+                                 std::optional<std::string> cursorShapeReset, bool readsKeys)
+    : terminal_(inputFd, outputFd, cursorShapeReset.value_or("")),
+      renderer_(utf8, colour, cursorShapeReset.has_value()) {
+    terminal_.enterRawMode(!readsKeys);
     // Default colours, cursor home, erase the display (ED 2): the program starts on a clear
     // terminal even before its first frame.
     buffer_ = "\x1b[0m\x1b[H\x1b[2J";
@@ -37,7 +39,7 @@ TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colo
 
 TerminalDisplay::~TerminalDisplay() {
     if (!finished_) {
-        buffer_ = Terminal::leaveSequence;
+        buffer_ = terminal_.leaveSequence();
         send();
         terminal_.restoreModes();
     }
@@ -96,7 +98,7 @@ void TerminalDisplay::finish(const Screen& screen) {
     if (finished_)
         return;
     drawIfDue(screen);
-    buffer_ += Terminal::leaveSequence;
+    buffer_ += terminal_.leaveSequence();
     send();
     terminal_.restoreModes();
     finished_ = true;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/display.h"
@@ -17,8 +18,12 @@ namespace kelvora {
 class TerminalDisplay : public Display {
   public:
     /// Takes the terminal on `inputFd` / `outputFd` into raw mode and clears it. `utf8` and
-    /// `colour` as the renderer takes them.
-    TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colour = true);
+    /// `colour` as the renderer takes them; the cursor's shape is set only when there is a
+    /// `cursorShapeReset` to put the terminal's own back at the end. Without `readsKeys` the
+    /// Ctrl keys keep their signals (Terminal::enterRawMode).
+    TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colour = true,
+                    std::optional<std::string> cursorShapeReset = std::nullopt,
+                    bool readsKeys = true);
     /// Restores the terminal's modes when finish() has not.
     ~TerminalDisplay() override;
 

@@ -161,7 +161,7 @@ void TerminalRenderer::render(const TerminalFrame& frame, int beeps, std::string
         placeCursor(frame, out);
         if (visible) {
             const int style = cursorStyle(frame.cursorShape);
-            if (style != cursorStyle_) {
+            if (cursorShapes_ && style != cursorStyle_) {
                 out += "\x1b[";  // DECSCUSR
                 appendNumber(out, style);
                 out += " q";

@@ -28,8 +28,10 @@ struct TerminalFrame {
 class TerminalRenderer {
   public:
     /// `utf8`: glyphs as UTF-8, else as ASCII stand-ins. Without `colour` no colour code is sent:
-    /// a bright foreground shows as bold and a light background as reverse video.
-    explicit TerminalRenderer(bool utf8, bool colour = true) : utf8_(utf8), colour_(colour) {}
+    /// a bright foreground shows as bold and a light background as reverse video. Without
+    /// `cursorShapes` the cursor is shown and hidden but its shape never set (DECSCUSR).
+    explicit TerminalRenderer(bool utf8, bool colour = true, bool cursorShapes = true)
+        : utf8_(utf8), colour_(colour), cursorShapes_(cursorShapes) {}
 
     /// The terminal's size; cells beyond it are not drawn. A new size redraws everything.
     void setSize(int rows, int columns);
@@ -51,6 +53,7 @@ class TerminalRenderer {
 
     bool utf8_;
     bool colour_;
+    bool cursorShapes_;
     int terminalRows_ = Screen::rows;
     int terminalColumns_ = Screen::columns;
     int rows_ = Screen::rows;  ///< the screen's rows that are drawn

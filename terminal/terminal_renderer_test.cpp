@@ -98,6 +98,20 @@ TEST(TerminalRenderer, CursorShapeAndPlace) {
     EXPECT_EQ(render(renderer, frame), "\x1b[?25l\x1b[1;1Hq\x1b[10;80H\x1b[?25h");
 }
 
+TEST(TerminalRenderer, NoCursorShapeWhereTheTerminalCannotSetIt) {
+    TerminalRenderer renderer(true, true, false);
+    TerminalFrame frame;
+    render(renderer, frame);
+    frame.cursorRow = 10;
+    frame.cursorColumn = 67;
+    frame.cursorShape = CursorShape::Underline;
+    EXPECT_EQ(render(renderer, frame), "\x1b[10;67H\x1b[?25h");
+    frame.cursorShape = CursorShape::Block;
+    EXPECT_EQ(render(renderer, frame), "");
+    frame.cursorShape = CursorShape::Hidden;
+    EXPECT_EQ(render(renderer, frame), "\x1b[?25l");
+}
+
 TEST(TerminalRenderer, BeepsAreBells) {
     TerminalRenderer renderer(true);
     TerminalFrame frame;

@@ -8,7 +8,7 @@ namespace kelvora {
 inline std::string programPath() {
     return KELVORA_BINARY_DIR "/app/kelvora";
 }
-inline std::string interpreterPath() {
+inline std::string interpreterProgramPath() {
     return KELVORA_BINARY_DIR "/interpreter/kelvora-command";
 }
 inline std::string keyPrinterPath() {

@@ -54,7 +54,7 @@ inline std::vector<std::string> sortedRecords(std::vector<std::string> records) 
     keyed.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const std::string& r = records[i];
-        keyed.push_back({workLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)), i});
+        keyed.push_back({expectedWorkLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)), i});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         return referenceBefore(a.line, b.line);

@@ -27,7 +27,7 @@ namespace kelvora {
 
 /// One whole run of the program on scripted keys, headless, with the real interpreter.
 struct ProgramRun {
-    explicit ProgramRun(std::string comspec = interpreterPath())
+    explicit ProgramRun(std::string comspec = interpreterProgramPath())
         : program(display, script, {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec}) {}
 
     /// Runs to the end with `typed` as the keys (13 is Enter); the script running out raises 62
@@ -60,23 +60,11 @@ inline std::string record(std::string_view first, std::string_view second, std::
 
 /// The lines of a work file, each without its CR LF.
 inline std::vector<std::string> workLines(const std::filesystem::path& path) {
-    const std::string bytes = readFile(path);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(bytes.substr(start));
-            break;
-        }
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
+    return crlfLines(readFile(path));
 }
 
-/// A work-file line from three fields.
-inline std::string workLine(std::string_view a, std::string_view b, std::string_view c) {
+/// A work-file line from three fields, as the tests expect the program to write it.
+inline std::string expectedWorkLine(std::string_view a, std::string_view b, std::string_view c) {
     return "\"" + std::string(a) + "\",\"" + std::string(b) + "\",\"" + std::string(c) + "\"";
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "testing/built_programs.h"
+#include "testing/child_process.h"
 #include "testing/file_bytes.h"
 
 namespace kelvora {
@@ -29,28 +27,25 @@ struct ProcessResult {
 inline ProcessResult runInterpreter(const std::filesystem::path& directory, const std::string& text,
                                     const std::string& input = "/dev/null",
                                     const std::function<void()>& inChild = {},
-                                    const std::string& interpreter = interpreterPath()) {
+                                    const std::string& interpreter = interpreterProgramPath()) {
     char outputName[] = "/tmp/kv-out-XXXXXX";
     char errorName[] = "/tmp/kv-err-XXXXXX";
     const int output = mkstemp(outputName);
     const int error = mkstemp(errorName);
-    ProcessResult result;
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const ChildEnd end = runInChild([&](int) {
         const int in = open(input.c_str(), O_RDONLY);
         if (in < 0 || chdir(directory.c_str()) != 0)
-            _exit(127);
+            return 127;
         dup2(in, 0);
         dup2(output, 1);
         dup2(error, 2);
         if (inChild)
             inChild();
         execl(interpreter.c_str(), interpreter.c_str(), "/C", text.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return 127;
+    });
+    ProcessResult result;
+    result.status = end.status;
     result.output = readFile(outputName);
     result.error = readFile(errorName);
     close(output);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/system_io.h"
+#include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/scratch_directory.h"
 
@@ -51,35 +52,21 @@ inline int codeNumber(const std::function<void()>& action) {
     return code ? static_cast<int>(*code) : 0;
 }
 
-/// Runs `body` in a forked child and returns the numbers (0 to 255) it returned. The child's
+/// Runs `body` in a child process and returns the numbers (0 to 255) it returned. The child's
 /// changes to its user, limits and mounts never reach the test.
 inline std::vector<int> codesInChild(const std::function<std::vector<int>()>& body) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {childUnexpectedFailure};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(channel[0]);
+    const ChildEnd end = runInChild([&](int report) {
         std::vector<int> codes{childUnexpectedFailure};
         try {
             codes = body();
         } catch (...) {
         }
-        std::string bytes(codes.begin(), codes.end());
-        if (write(channel[1], bytes.data(), bytes.size()) < 0)
-            _exit(1);
-        _exit(0);
-    }
-    close(channel[1]);
-    std::vector<int> codes;
-    unsigned char byte = 0;
-    while (pid > 0 && read(channel[0], &byte, 1) == 1)
-        codes.push_back(byte);
-    close(channel[0]);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || codes.empty())
+        const std::string bytes(codes.begin(), codes.end());
+        return writeAll(report, bytes) == 0 ? 0 : 1;
+    });
+    if (end.status != 0 || end.report.empty())
         return {childUnexpectedFailure};
-    return codes;
+    return {end.report.begin(), end.report.end()};
 }
 
 /// Gives the calling (child) process mounts of its own, so whatever it mounts vanishes with it.

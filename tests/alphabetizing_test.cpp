@@ -1,11 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <csignal>
 
+#include "testing/child_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/run_support.h"
 
@@ -16,7 +14,7 @@ namespace {
 using ::testing::ElementsAreArray;
 
 const std::string zeroLine =
-    workLine(std::string(36, '\0'), std::string(30, '\0'), std::string(30, '\0'));
+    expectedWorkLine(std::string(36, '\0'), std::string(30, '\0'), std::string(30, '\0'));
 
 TEST(Alphabetizing, DefaultRunSortsTheListThroughEveryWorkFile) {
     ScratchDirectory dir;
@@ -28,7 +26,7 @@ TEST(Alphabetizing, DefaultRunSortsTheListThroughEveryWorkFile) {
 
     std::vector<std::string> exported;
     for (const std::string& r : records) {
-        exported.push_back(workLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)));
+        exported.push_back(expectedWorkLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)));
     }
     std::vector<std::string> withPastEnd = exported;
     withPastEnd.push_back(zeroLine);
@@ -39,15 +37,15 @@ TEST(Alphabetizing, DefaultRunSortsTheListThroughEveryWorkFile) {
     std::vector<std::string> sortedLines;
     std::vector<std::string> reordered;
     for (const std::string& r : sorted) {
-        sortedLines.push_back(workLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)));
-        reordered.push_back(workLine(firstTextOf(r), secondTextOf(r), sortTextOf(r)));
+        sortedLines.push_back(expectedWorkLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)));
+        reordered.push_back(expectedWorkLine(firstTextOf(r), secondTextOf(r), sortTextOf(r)));
     }
     EXPECT_THAT(workLines("sortdir3"), ElementsAreArray(sortedLines));
     EXPECT_THAT(workLines("sortdir4"), ElementsAreArray(reordered));
     EXPECT_EQ(readFile("dir.lst"), joined(sorted));
     EXPECT_EQ(readFile("dir-lst.old"), joined(records));
     EXPECT_EQ(run.program.entryCount(), 49);
-    EXPECT_EQ(run.program.listFile(), "dir.lst");
+    EXPECT_EQ(run.program.names().listFile, "dir.lst");
 }
 
 TEST(Alphabetizing, ScreenAfterTheRebuildShowsFrameEchoAndBackupSentence) {
@@ -113,8 +111,8 @@ TEST(Alphabetizing, PartialLastRecordIsExportedWithZeroBytesAndKept) {
 
     const std::vector<std::string> lines = workLines("sortdir");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2], workLine(std::string(36, '\0'), firstTextOf(records[2]),
-                                 records[2].substr(30, 28) + std::string(2, '\0')));
+    EXPECT_EQ(lines[2], expectedWorkLine(std::string(36, '\0'), firstTextOf(records[2]),
+                                         records[2].substr(30, 28) + std::string(2, '\0')));
     EXPECT_EQ(run.program.entryCount(), 2);
     EXPECT_EQ(readFile("dir.lst"),
               joined(sortedRecords({records[0], records[1]})) + records[2].substr(0, 58));
@@ -155,7 +153,7 @@ TEST(Alphabetizing, UpperCaseNameSortsTheLowerCaseFile) {
     ProgramRun run;
     run.run("DIR\rn\r");
 
-    EXPECT_EQ(run.program.listFile(), "DIR.lst");
+    EXPECT_EQ(run.program.names().listFile, "DIR.lst");
     EXPECT_EQ(readFile("dir.lst"), joined(sortedRecords(records)));
     EXPECT_EQ(readFile("DIR-lst.old"), joined(records));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "DIR.lst"));
@@ -212,29 +210,16 @@ TEST(Alphabetizing, RedirectionMarkInTheNameIsRefusedBeforeAnyCommandRuns) {
     EXPECT_THAT(filesIn(dir.path()), ElementsAreArray({"dir", "dir.lst"}));
 }
 
-/// Runs the program in a child process whose files may grow to `limit` bytes at most, so that a
-/// write beyond it fails as on a full disk.
-int runWithFileSizeLimit(rlim_t limit, std::string_view keys) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit bound{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &bound);
-        ProgramRun run;
-        run.run(keys);
-        std::_Exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
-}
+/// Bounds for a run whose files may grow to 4000 bytes at most, so that a write beyond it fails
+/// as on a full disk.
+constexpr ChildBounds fullDiskAt4000{.seconds = 60, .fileLimit = 4000};
 
 TEST(Alphabetizing, BackupThatCannotBeWrittenLeavesTheListUntouched) {
     ScratchDirectory dir;
     const std::string original = joined(mixedCaseRecords(49));
     writeFile("dir.lst", original);
 
-    EXPECT_EQ(runWithFileSizeLimit(4000, "\rn\r"), 0);
+    EXPECT_TRUE(runProgramInChild("\rn\r", {}, fullDiskAt4000).ended);
 
     EXPECT_EQ(readFile("dir.lst"), original);
     EXPECT_FALSE(std::filesystem::exists("dir-lst.old"));
@@ -248,7 +233,7 @@ TEST(Alphabetizing, StaleBackupFromAnEarlierRunDoesNotCount) {
     writeFile("dir.lst", original);
     writeFile("dir-lst.old", stale);
 
-    EXPECT_EQ(runWithFileSizeLimit(4000, "\rn\r"), 0);
+    EXPECT_TRUE(runProgramInChild("\rn\r", {}, fullDiskAt4000).ended);
 
     EXPECT_EQ(readFile("dir.lst"), original);
     EXPECT_EQ(readFile("dir-lst.old"), stale);
@@ -262,7 +247,7 @@ TEST(Alphabetizing, SortKilledHalfWayLeavesTheListUntouched) {
     writeFile("half-sort",
               "#!/bin/sh\ncase \"$2\" in sort*) tail -n 10 sortdir2 > sortdir3; "
               "kill -KILL $$ ;; esac\nexec " +
-                  interpreterPath() + " \"$@\"\n");
+                  interpreterProgramPath() + " \"$@\"\n");
     std::filesystem::permissions("half-sort", std::filesystem::perms::owner_all);
 
     ProgramRun run((dir.path() / "half-sort").string());

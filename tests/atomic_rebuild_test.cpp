@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +18,7 @@
 
 #include "testing/child_run.h"
 #include "testing/list_fixtures.h"
+#include "testing/program_process.h"
 #include "testing/run_support.h"
 #include "testing/test_support.h"
 
@@ -28,28 +29,14 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-/// Starts the built program headless in the current directory with `keys` as its input.
-pid_t startProgram(const std::string& keys) {
-    int input[2];
-    if (::pipe(input) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int nowhere = ::open("/dev/null", O_WRONLY);
-        ::dup2(input[0], 0);
-        ::dup2(nowhere, 1);
-        ::dup2(nowhere, 2);
-        ::close(input[1]);
-        const std::string comspec = "COMSPEC=" + interpreterPath();
-        const char* const environment[] = {"PATH=/usr/bin:/bin", comspec.c_str(), nullptr};
-        ::execle(KELVORA_BINARY_DIR "/app/kelvora", "kelvora", nullptr, environment);
-        ::_exit(127);
-    }
-    ::close(input[0]);
-    if (::write(input[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-        ::kill(pid, SIGKILL);
-    ::close(input[1]);
-    return pid;
+/// Starts the built program headless in the current directory with `keys` as its whole input.
+std::unique_ptr<ProgramProcess> startProgram(const std::string& keys) {
+    auto program = std::make_unique<ProgramProcess>(
+        fs::current_path(),
+        std::vector<std::string>{"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()});
+    program->type(keys);
+    program->endInput();
+    return program;
 }
 
 /// The descriptors of process `pid` open on `path`.
@@ -90,11 +77,11 @@ std::optional<Descriptor> descriptorInfo(pid_t pid, const std::string& fd) {
 
 /// Waits until the rebuild of `pid` (the only stage that reads sortdir4) has read `share` of it;
 /// true when it got there while the program was still running.
-bool waitForTheRebuild(pid_t pid, const fs::path& sorted, double share) {
+bool waitForTheRebuild(ProgramProcess& program, const fs::path& sorted, double share) {
+    const pid_t pid = program.pid();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
+        if (program.wait(std::chrono::seconds(0)) != -1)
             return false;
         for (const std::string& fd : descriptorsOn(pid, sorted)) {
             const std::optional<Descriptor> info = descriptorInfo(pid, fd);
@@ -128,22 +115,19 @@ TEST_P(KilledRebuild, LeavesTheOldListAndTheNextRunSortsIt) {
     const std::string& original = largeList().original;
     writeFile("dir.lst", original);
 
-    const pid_t first = startProgram("\rn\r");
-    ASSERT_GT(first, 0);
+    const std::unique_ptr<ProgramProcess> first = startProgram("\rn\r");
+    ASSERT_GT(first->pid(), 0);
     const bool reached =
-        waitForTheRebuild(first, fs::canonical(dir.path()) / "sortdir4", GetParam());
-    ::kill(first, SIGKILL);
-    ::waitpid(first, nullptr, 0);
+        waitForTheRebuild(*first, fs::canonical(dir.path()) / "sortdir4", GetParam());
+    ::kill(first->pid(), SIGKILL);
+    first->wait();
     ASSERT_TRUE(reached) << "the run never got to that point of the rebuild";
 
     EXPECT_EQ(readFile("dir.lst"), original);
     EXPECT_THAT(filesIn(dir.path()), ElementsAre("dir-lst.old", "dir.lst", "sortdir", "sortdir2",
                                                  "sortdir3", "sortdir4"));
 
-    const pid_t second = startProgram("\rn\r");
-    int status = -1;
-    ASSERT_EQ(::waitpid(second, &status, 0), second);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(startProgram("\rn\r")->wait(), 0);
     EXPECT_EQ(readFile("dir-lst.old"), original);
     EXPECT_EQ(readFile("dir.lst"), largeList().sorted);
     EXPECT_THAT(filesIn(dir.path()), ElementsAre("dir", "dir-lst.old", "dir.lst", "sortdir",

@@ -39,7 +39,7 @@ TEST(BufferedFiles, CommandsSeeEveryByteWrittenSoFar) {
     const std::vector<std::string> written(records.begin(), records.end() - 1);
     std::vector<std::string> sortedLines;
     for (const std::string& r : sortedRecords(written))
-        sortedLines.push_back(workLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)));
+        sortedLines.push_back(expectedWorkLine(sortTextOf(r), firstTextOf(r), secondTextOf(r)));
     EXPECT_EQ(workLines("sortdir3"), sortedLines);
     EXPECT_EQ(readFile("dir-lst.old"), joined(written));
 

@@ -1,8 +1,10 @@
 // The list is rewritten only from the entries that went into the sort: a sort result with the
-// right number of lines but other entries is refused like a short one.
+// right number of lines but other entries is refused like a short one. Nor is it rewritten when
+// its backup does not hold its bytes, though the copy said it had made it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "testing/list_fixtures.h"
@@ -12,12 +14,13 @@ namespace kelvora {
 
 namespace {
 
-/// Writes `name`, an interpreter that runs `sortPart` (shell commands) for the sort command and
-/// hands every other command to the real interpreter; returns its path.
-std::string fakeSortInterpreter(const std::filesystem::path& dir, const std::string& sortPart) {
-    const std::filesystem::path path = dir / "fake-sort";
-    writeFile(path, "#!/bin/sh\ncase \"$2\" in sort*) " + sortPart + " ;; esac\nexec " +
-                        interpreterPath() + " \"$@\"\n");
+/// Writes an interpreter that runs `part` (shell commands) for the commands that match the shell
+/// pattern `command` and hands every other command to the real interpreter; returns its path.
+std::string fakeInterpreter(const std::filesystem::path& dir, const std::string& command,
+                            const std::string& part) {
+    const std::filesystem::path path = dir / "fake-interpreter";
+    writeFile(path, "#!/bin/sh\ncase \"$2\" in " + command + ") " + part + " ;; esac\nexec " +
+                        interpreterProgramPath() + " \"$@\"\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path.string();
 }
@@ -29,6 +32,10 @@ struct WrongSort {
     bool staleResult;
 };
 
+void PrintTo(const WrongSort& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class WrongSortResult : public ::testing::TestWithParam<WrongSort> {};
 
 TEST_P(WrongSortResult, OfTheRightLengthLeavesTheListUntouched) {
@@ -39,12 +46,13 @@ TEST_P(WrongSortResult, OfTheRightLengthLeavesTheListUntouched) {
         const std::vector<std::string> other = sortedRecords(mixedCaseRecords(60));
         std::string stale;
         for (std::size_t i = 0; i < 49; ++i)
-            stale += workLine(sortTextOf(other[i]), firstTextOf(other[i]), secondTextOf(other[i])) +
+            stale += expectedWorkLine(sortTextOf(other[i]), firstTextOf(other[i]),
+                                      secondTextOf(other[i])) +
                      "\r\n";
         writeFile("sortdir3", stale);
     }
 
-    ProgramRun run(fakeSortInterpreter(dir.path(), GetParam().sortPart));
+    ProgramRun run(fakeInterpreter(dir.path(), "sort*", GetParam().sortPart));
     run.run("\r\x03x");
 
     EXPECT_EQ(workLines("sortdir3").size(), 49u);
@@ -62,6 +70,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       WrongSort{"StaleResultOfASortThatDidNothing", "exit 0", true}),
     [](const auto& info) { return info.param.name; });
+
+TEST(BackupCheck, BackupOfTheListsSizeWithOtherBytesLeavesTheListUntouched) {
+    ScratchDirectory dir;
+    const std::string original = joined(mixedCaseRecords(49));
+    writeFile("dir.lst", original);
+    std::string changed = original;
+    changed.back() = '!';
+    writeFile("changed", changed);
+
+    ProgramRun run(
+        fakeInterpreter(dir.path(), "copy*dir-lst.old*", "cat changed > dir-lst.old; exit 0"));
+    run.run("\rn\r");
+
+    EXPECT_EQ(rowText(run.screen(), 23, 5, 24), " dont know the error");
+    EXPECT_EQ(readFile("dir-lst.old"), changed);
+    EXPECT_EQ(readFile("dir.lst"), original);
+    EXPECT_FALSE(std::filesystem::exists("sortdir"));
+}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -64,10 +65,11 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     if (c.withList)
         writeFile("dir.lst", joined(records));
 
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterPath()}, [&] {
-        if (c.setUp && !c.setUp())
-            ::_exit(childSetupRefused);
-    });
+    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()},
+                       [&] {
+                           if (c.setUp && !c.setUp())
+                               ::_exit(childSetupRefused);
+                       });
     run.type(c.keys);
     run.endInput();
     const int status = run.wait();
@@ -78,8 +80,11 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), c.firstLine);
     EXPECT_EQ(lines.size(), c.lines) << run.error();
-    for (const std::string& line : lines)
+    // "kelvora: error CODE: NAME" and at least a file or a reason after it.
+    for (const std::string& line : lines) {
         EXPECT_TRUE(line.starts_with("kelvora: error ")) << line;
+        EXPECT_GE(std::count(line.begin(), line.end(), ':'), 3) << line;
+    }
     EXPECT_EQ(run.error().back(), '\n');
     if (c.withList) {
         EXPECT_EQ(readFile("dir.lst"), joined(records));
@@ -90,10 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, Diagnostics,
     ::testing::Values(
         // The input runs out at the name prompt, and again at the title screen after it.
-        DiagnosticCase{
-            "InputPastEnd62", false, "", {}, "kelvora: error 62: Input past end of file", 2},
-        DiagnosticCase{
-            "ExtensionTyped64", true, "dir.lst\rn\r", {}, "kelvora: error 64: Bad file name", 1},
+        DiagnosticCase{"InputPastEnd62",
+                       false,
+                       "",
+                       {},
+                       "kelvora: error 62: Input past end of file: the keyboard input has ended",
+                       2},
+        DiagnosticCase{"ExtensionTyped64",
+                       true,
+                       "dir.lst\rn\r",
+                       {},
+                       "kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name",
+                       1},
         DiagnosticCase{
             "MissingFolder76",
             false,

@@ -1,25 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
-#include <csignal>
+#include <ostream>
+#include <string>
 
+#include "testing/child_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/run_support.h"
 
 namespace kelvora {
 
 namespace {
-
-std::size_t listingLineCount(const std::string& bytes) {
-    std::size_t lines = 0;
-    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
-         at = bytes.find("\r\n", at + 2)) {
-        ++lines;
-    }
-    return lines;
-}
 
 /// Whatever route a run takes, the list file holds its old bytes or its sorted records, and a
 /// backup that exists holds the old bytes.
@@ -38,6 +29,10 @@ struct Route {
     std::string message;
     int attribute;
 };
+
+void PrintTo(const Route& c, std::ostream* out) {
+    *out << c.name << ": keys " << ::testing::PrintToString(c.keys);
+}
 
 class TrapRoute : public ::testing::TestWithParam<Route> {};
 
@@ -83,7 +78,7 @@ TEST(TrapRoute, InvalidNameContinuesAtTheListingQuestion) {
     EXPECT_THAT(filesIn(dir.path()), ::testing::ElementsAre("dir", "dir.lst"));
     EXPECT_EQ(rowText(run.screen(), 23, 1, 72),
               "  Your Dir new dir file has been printed - the old backed up as dir.old ");
-    EXPECT_EQ(listingLineCount(readFile("dir")), 8u);
+    EXPECT_EQ(crlfLines(readFile("dir")).size(), 8u);
 }
 
 TEST(TrapRoute, MissingDirectoryEndsAtOnceWithTheCursorBelowTheMessage) {
@@ -161,19 +156,9 @@ TEST(TrapRoute, DiskFullWhileExportingKeepsListAndBackup) {
     const std::vector<std::string> records = mixedCaseRecords(49);
     writeFile("dir.lst", joined(records));
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit bound{5000, 5000};
-        ::setrlimit(RLIMIT_FSIZE, &bound);
-        ProgramRun run;
-        run.run("\r");
-        const bool shown = rowText(run.screen(), 23, 5, 24) == unknown;
-        std::_Exit(shown ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "message shown";
+    const ChildRun run = runProgramInChild("\r", {}, {.seconds = 60, .fileLimit = 5000});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.row23.substr(4, 20), unknown) << "message shown";
     EXPECT_LE(readFile("sortdir").size(), 5000u);
     EXPECT_EQ(readFile("dir.lst"), joined(records));
     EXPECT_EQ(readFile("dir-lst.old"), joined(records));

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "testing/child_run.h"
 #include "testing/list_fixtures.h"
@@ -31,6 +33,10 @@ struct Irregular {
     /// The list is sorted before the file is met (it belongs to the listing).
     bool sortedFirst;
 };
+
+void PrintTo(const Irregular& c, std::ostream* out) {
+    *out << c.name << ": " << c.file;
+}
 
 class IrregularFile : public ::testing::TestWithParam<Irregular> {};
 

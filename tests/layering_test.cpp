@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,33 +12,50 @@ namespace kelvora {
 
 namespace {
 
-// Which folders a folder's code may include from, its own aside. testing/, tests/ and bench/ may
-// include anything; no production folder may include them.
-const std::map<std::string, std::set<std::string>> allowedUses = {
-    {"core", {}},
-    {"console", {"core"}},
-    {"terminal", {"console", "core"}},
-    {"files", {"core"}},
-    {"sort", {"core"}},
-    {"interpreter", {"sort", "files", "core"}},
-    {"shell", {"console", "files", "core"}},
-    {"stages", {"shell", "files", "console", "core"}},
-    {"listing", {"shell", "files", "console", "core"}},
-    {"app", {"stages", "listing", "shell", "terminal", "interpreter", "sort", "files", "console", "core"}},
-};
+using Layers = std::map<std::string, std::set<std::string>>;
+
+/// The layering rule as the build reads it: each folder and the folders it may include from,
+/// its own aside. Lines are `folder: use use ...`; `#` starts a comment line.
+Layers readLayers(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    Layers layers;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            ADD_FAILURE() << path << ": no colon in " << line;
+            continue;
+        }
+        std::set<std::string>& uses = layers[line.substr(0, colon)];
+        std::istringstream words(line.substr(colon + 1));
+        for (std::string use; words >> use;)
+            uses.insert(use);
+    }
+    return layers;
+}
+
+const Layers& layers() {
+    static const Layers table = readLayers(KELVORA_LAYERS_FILE);
+    return table;
+}
 
 bool isTestSource(const std::string& file) {
     return file.ends_with("_test.cpp") || file.ends_with("_fuzz.cpp");
 }
 
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.find('/'));
+}
+
 /// True when `file` (a path relative to the source root, "files/channel.cpp") may include the
 /// project header `header` ("core/failure.h"). A folder's unit tests and fuzz targets may also
-/// use testing/.
+/// use testing/; folders the table does not name (testing/, tests/, bench/) may use anything.
 bool mayInclude(const std::string& file, const std::string& header) {
-    const std::string from = file.substr(0, file.find('/'));
-    const std::string to = header.substr(0, header.find('/'));
-    const auto rule = allowedUses.find(from);
-    if (rule == allowedUses.end() || from == to)
+    const std::string from = folderOf(file);
+    const std::string to = folderOf(header);
+    const auto rule = layers().find(from);
+    if (rule == layers().end() || from == to)
         return true;
     if (to == "testing" && isTestSource(file))
         return true;
@@ -59,6 +77,19 @@ std::vector<std::string> projectIncludes(const std::filesystem::path& path) {
     return headers;
 }
 
+/// The sources and headers directly in the folder `folder` of the source tree, as paths
+/// relative to the source root.
+std::vector<std::string> sourcesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(KELVORA_SOURCE_DIR) / folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".h" || extension == ".cpp")
+            files.push_back(folder + "/" + entry.path().filename().string());
+    }
+    return files;
+}
+
 TEST(Layering, RuleTellsTheDirections) {
     const struct {
         std::string file;
@@ -74,10 +105,12 @@ TEST(Layering, RuleTellsTheDirections) {
         {"core/outcome.h", "files/file_name.h", false},
         {"interpreter/copy_command.cpp", "files/file_name.h", true},
         {"interpreter/copy_command.cpp", "shell/command_shell.h", false},
+        {"sort/sort_filter.cpp", "interpreter/command_line.h", false},
         {"shell/command_shell.cpp", "stages/sort_stage.h", false},
         {"stages/sort_stage.cpp", "shell/command_shell.h", true},
         {"listing/listing_stage.cpp", "stages/backup_name.h", false},
         {"app/program.cpp", "listing/listing_stage.h", true},
+        {"app/program.cpp", "interpreter/command_line.h", false},
         {"app/program.cpp", "testing/run_support.h", false},
         {"tests/listing_test.cpp", "app/program.h", true},
     };
@@ -86,20 +119,31 @@ TEST(Layering, RuleTellsTheDirections) {
 }
 
 TEST(Layering, EveryIncludeInTheTreeGoesAnAllowedWay) {
-    const std::filesystem::path root = KELVORA_SOURCE_DIR;
-    int scanned = 0;
-    for (const auto& [folder, uses] : allowedUses) {
-        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (extension != ".h" && extension != ".cpp")
-                continue;
-            ++scanned;
-            const std::string file = folder + "/" + entry.path().filename().string();
-            for (const std::string& header : projectIncludes(entry.path()))
+    ASSERT_FALSE(layers().empty()) << "no layering rule read from " << KELVORA_LAYERS_FILE;
+    for (const auto& [folder, uses] : layers()) {
+        const std::vector<std::string> files = sourcesIn(folder);
+        EXPECT_FALSE(files.empty()) << "no source found in " << folder;
+        for (const std::string& file : files)
+            for (const std::string& header :
+                 projectIncludes(std::filesystem::path(KELVORA_SOURCE_DIR) / file))
                 EXPECT_TRUE(mayInclude(file, header)) << file << " includes " << header;
-        }
     }
-    EXPECT_GT(scanned, 0) << "no source found under " << root;
+}
+
+// A direction the table allows but no code takes lets the next include go that way unnoticed,
+// and links a library the folder does not need.
+TEST(Layering, EveryDirectionTheRuleAllowsIsTaken) {
+    for (const auto& [folder, uses] : layers()) {
+        std::set<std::string> taken;
+        for (const std::string& file : sourcesIn(folder))
+            if (!isTestSource(file))
+                for (const std::string& header :
+                     projectIncludes(std::filesystem::path(KELVORA_SOURCE_DIR) / file))
+                    taken.insert(folderOf(header));
+        for (const std::string& use : uses)
+            EXPECT_TRUE(taken.contains(use))
+                << folder << "/ may use " << use << "/ but includes none of it";
+    }
 }
 
 }  // namespace

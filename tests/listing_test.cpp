@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "core/progress.h"
+#include "files/list_entry.h"
 #include "listing/listing_stage.h"
+#include "listing/listing_writer.h"
 #include "testing/list_fixtures.h"
 #include "testing/run_support.h"
 
@@ -27,27 +31,19 @@ struct ListingRun : ProgramRun {
     void runStage(std::string_view keys) {
         script.type(keys);
         Progress progress;
-        runListingStage(console, channels, shell, progress);
+        ListingWriter writer(console, channels, progress);
+        runListingStage(console, channels, shell, writer);
         channels.closeAll();
         linesWritten = progress.listingLinesWritten;
-        lastRecord = progress.listingRecord;
+        lastRecord = writer.lineRecord();
     }
     std::uint64_t linesWritten = 0;
     std::uint64_t lastRecord = 0;
 };
 
 std::vector<std::string> listingLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
-        if (end == std::string::npos)
-            break;
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
+    EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << "every line ends with CR LF";
+    return crlfLines(bytes);
 }
 
 void expectGolden(const std::string& bytes, const std::string& name) {
@@ -63,6 +59,10 @@ struct ListingCase {
     std::size_t entryLines;
     bool regularLayout;  ///< every left text 30 printable bytes: the right number at offset 42
 };
+
+void PrintTo(const ListingCase& c, std::ostream* out) {
+    *out << c.name << " from " << c.list.size() / sizeof(ListEntry) << " records";
+}
 
 class ListingFile : public ::testing::TestWithParam<ListingCase> {};
 

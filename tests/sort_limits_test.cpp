@@ -146,7 +146,7 @@ TEST(SortLimitsWholeRun, TheExampleListSortsUnderAQuarterGigabyteOfAddressSpace)
 
     ProgramProcess run(
         dir.path(), {"PATH=/usr/bin:/bin", std::string("COMSPEC=") + KELVORA_PLAIN_INTERPRETER},
-        [] { limit(RLIMIT_AS, 250000 * kibibyte); }, KELVORA_PLAIN_PROGRAM);
+        [] { limit(RLIMIT_AS, 250000 * kibibyte); }, {}, KELVORA_PLAIN_PROGRAM);
     run.type("\rn\r");
     run.endInput();
     EXPECT_EQ(run.wait(), 0);

@@ -23,7 +23,7 @@ TEST(StrayOutput, AWriterLeftByTheInterpreterCannotStopTheRun) {
     const std::filesystem::path writers = tools / "writers";
     const std::filesystem::path script = tools / "leaves-a-writer";
     writeFile(script, "#!/bin/sh\n( yes & echo $! >> " + writers.string() + " )\nexec " +
-                          interpreterPath() + " \"$@\"\n");
+                          interpreterProgramPath() + " \"$@\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
     ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + script.string()});

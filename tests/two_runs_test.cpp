@@ -40,7 +40,7 @@ TEST(TwoRuns, TheSecondInTheSameFolderIsRefusedAndTheFirstIsUnharmed) {
     const std::vector<std::string> records = mixedCaseRecords(49);
     writeFile("dir.lst", joined(records));
     const std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
-                                                  "COMSPEC=" + interpreterPath()};
+                                                  "COMSPEC=" + interpreterProgramPath()};
 
     // The first waits at the title screen for its list name.
     ProgramProcess first(dir.path(), environment);

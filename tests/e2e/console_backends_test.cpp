@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "console/headless_display.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
+#include "testing/child_process.h"
 
 namespace kelvora {
 
@@ -46,9 +46,7 @@ TEST_P(BackendChoice, FollowsTheStandardStreams) {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildEnd end = runInChild([&](int) {
         dup2(c.terminalInput ? slave : pipeEnds[0], STDIN_FILENO);
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(c.terminalOutput ? slave : devNull, STDOUT_FILENO);
@@ -57,28 +55,29 @@ TEST_P(BackendChoice, FollowsTheStandardStreams) {
         else
             unsetenv("TERM");
         if (terminalRefusal())
-            _exit(static_cast<int>(Chosen::Refused));
+            return static_cast<int>(Chosen::Refused);
         ConsoleBackends backends = openConsoleBackends();
-        struct sigaction pipeAction {};
-        sigaction(SIGPIPE, nullptr, &pipeAction);
-        if (pipeAction.sa_handler != SIG_IGN)
-            _exit(13);  // a reader gone away would end the program without its exit status 0
+        // A reader gone away, or a file-size limit, would end the program without its exit
+        // status 0.
+        for (int ignored : {SIGPIPE, SIGXFSZ}) {
+            struct sigaction action {};
+            sigaction(ignored, nullptr, &action);
+            if (action.sa_handler != SIG_IGN)
+                return 14;
+        }
         const bool terminalDisplay = dynamic_cast<TerminalDisplay*>(backends.display.get());
         const bool terminalKeyboard = dynamic_cast<TerminalKeyboard*>(backends.keyboard.get());
         const bool headless = dynamic_cast<HeadlessDisplay*>(backends.display.get()) &&
                               dynamic_cast<ByteKeyboard*>(backends.keyboard.get());
-        _exit(static_cast<int>(terminalDisplay && terminalKeyboard ? Chosen::Terminal
-                               : headless                          ? Chosen::Headless
-                                                                   : Chosen::Mixed));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+        return static_cast<int>(terminalDisplay && terminalKeyboard ? Chosen::Terminal
+                                : headless                          ? Chosen::Headless
+                                                                    : Chosen::Mixed);
+    });
     close(master);
     close(slave);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.expected));
+    EXPECT_EQ(end.status, static_cast<int>(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/built_programs.h"
 #include "testing/file_bytes.h"
+#include "testing/list_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "tests/e2e/terminal_session.h"
 
@@ -26,7 +28,7 @@ namespace fs = std::filesystem;
 using Colours = EmulatedTerminal::Colours;
 
 const std::string program = programPath();
-const std::string interpreter = interpreterPath();
+const std::string interpreter = interpreterProgramPath();
 const std::string examples = exampleListPath();
 const std::string prompt = "(C/R for dir) ";
 
@@ -399,6 +401,20 @@ INSTANTIATE_TEST_SUITE_P(Terminals, WithoutColour, testing::Bool(),
                              return info.param ? "TwoColourDescription" : "NoColorVariable";
                          });
 
+// NO_COLOR counts only when it holds something: set empty, the colours stay.
+TEST_F(ProgramTest, EmptyNoColorKeepsTheColours) {
+    addList("dir.lst");
+    auto session = start({program}, 25, 80, "C.UTF-8", {"NO_COLOR="});
+    waitForNamePrompt(*session);
+    session->settle(std::chrono::milliseconds(100));
+    EXPECT_NE(colourCodes(session->transcript()), std::vector<std::string>{});
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+}
+
 // TERM unset, empty or "dumb" cannot show the screen: one line on standard error says so and how
 // to run without a terminal, and the program ends with status 1 before it draws or touches a file.
 struct UnusableTerm {
@@ -462,6 +478,10 @@ TEST_F(ProgramTest, KeysTypedDuringACommandAnswerTheNextQuestion) {
         << session->screen().text();
     session->settle(std::chrono::milliseconds(100));
     const std::string duringCommand = session->screen().text();
+    // The cursor shows where the command's output would go: the line below the name's answer.
+    EXPECT_TRUE(session->screen().cursorVisible());
+    EXPECT_EQ(session->screen().cursorRow(), 11);
+    EXPECT_EQ(session->screen().cursorColumn(), 1);
     session->type("n" + keys::enter);
     session->settle(std::chrono::milliseconds(300));
     EXPECT_EQ(session->screen().text(), duringCommand) << "keys typed during the command showed";
@@ -517,6 +537,133 @@ std::string signalName(const testing::TestParamInfo<int>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::ValuesIn(endingSignals()), signalName);
+
+// A run that fails shows on the screen only what the trap prints; why it failed is written below
+// the final screen once the terminal is restored, one line per message of the trap.
+TEST_F(ProgramTest, DiagnosticsFollowTheFinalScreen) {
+    addList("dir.lst");
+    auto session = start({program}, 30, 80, "C.UTF-8", {"COMSPEC=/no/such/interpreter"});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+    EXPECT_EQ(session->text(23, 5, 20), " dont know the error") << session->screen().text();
+    const std::string lines[] = {
+        "kelvora: error 5: Illegal function call: /no/such/interpreter: No such file or directory",
+        "kelvora: error 52: Bad file name or number: channel 2 is not open",
+        "kelvora: error 52: Bad file name or number: channel 2 is not open",
+    };
+    int row = 26;
+    for (const std::string& line : lines) {
+        // A line wider than the terminal goes on in the next row.
+        const std::string shown = session->screen().rowText(row) +
+                                  (line.size() > 80 ? session->screen().rowText(row + 1) : "");
+        EXPECT_EQ(shown.substr(0, line.size()), line) << session->screen().text();
+        row += line.size() > 80 ? 2 : 1;
+    }
+}
+
+// Answered from its options, the program reads no key, yet a terminal shows the screen as usual,
+// each answer where it would have been typed.
+TEST_F(ProgramTest, AnsweredRunIsDrawnOnTheTerminal) {
+    addList("dir.lst");
+    auto session = start({program, "--list=dir", "--no-listing"});
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+    // The last screen has scrolled up one row for the shell's prompt.
+    EXPECT_EQ(session->text(9, 53, 17), prompt + "dir") << session->screen().text();
+    EXPECT_EQ(session->text(11, 17, 50), "Do you want to print A new Directory (DIR) file? n");
+}
+
+// With the screen going to a file and standard error still on the terminal, a progress line
+// there says how far the run is, and is gone at the end.
+TEST_F(ProgramTest, ProgressLineWhileTheScreenGoesElsewhere) {
+    // Long enough to take more than the tenth of a second before the first line.
+    writeFile(directory_ / "dir.lst", joined(mixedCaseRecords(10000)));
+    auto session = start(
+        {"/bin/sh", "-c", "\"$0\" --list=dir --no-listing > screen.txt; printf done", program});
+    ASSERT_TRUE(session->waitForExit(std::chrono::seconds(60))) << session->screen().text();
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+    const std::string& shown = session->transcript();
+    EXPECT_TRUE(std::regex_search(
+        shown, std::regex("\rkelvora: [A-Za-z .]+: [0-9]+ of 10000 records\x1b\\[K")))
+        << shown;
+    EXPECT_NE(shown.find("\r\x1b[Kdone"), std::string::npos) << shown;
+    EXPECT_EQ(session->screen().rowText(1), "done" + std::string(76, ' '));
+    EXPECT_TRUE(readFile(directory_ / "screen.txt").empty());
+}
+
+// The cursor's shape is set only on a terminal whose description says how (Ss), and put back at
+// the end the way it says (Se).
+struct CursorShapeCase {
+    std::string term;
+    /// Every DECSCUSR the program sends, in order.
+    std::vector<std::string> shapes;
+};
+
+void PrintTo(const CursorShapeCase& c, std::ostream* os) {
+    *os << c.term;
+}
+
+class CursorShapes : public ProgramTest, public testing::WithParamInterface<CursorShapeCase> {};
+
+TEST_P(CursorShapes, FollowTheTerminalDescription) {
+    addList("dir.lst");
+    auto session = start({program}, 25, 80, "C.UTF-8", {"TERM=" + GetParam().term});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    const std::string& shown = session->transcript();
+    const std::regex decscusr("\x1b\\[[0-9]* q");
+    std::vector<std::string> shapes;
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), decscusr);
+         it != std::sregex_iterator(); ++it)
+        shapes.push_back(it->str());
+    EXPECT_EQ(shapes, GetParam().shapes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, CursorShapes,
+    testing::Values(
+        // Underline at each question and while each command runs; xterm's Se at the end.
+        CursorShapeCase{"xterm-256color", {"\x1b[4 q", "\x1b[2 q"}}, CursorShapeCase{"vt100", {}}),
+    [](const testing::TestParamInfo<CursorShapeCase>& info) {
+        std::string name = info.param.term;
+        std::erase(name, '-');
+        return name;
+    });
+
+// A run that reads no key leaves Ctrl+C its signal on the terminal, so it can be stopped like any
+// command; a run that asks keeps the Ctrl keys as keys. Seen from a command the run starts.
+TEST_F(ProgramTest, CtrlKeysSignalOnlyWhenNoKeyIsRead) {
+    addList("dir.lst");
+    const fs::path modes = tools_ / "modes";
+    const std::string modeReporter =
+        script("mode-reporter", "stty -a < /dev/tty >> '" + modes.string() + "'\nexec '" +
+                                    interpreter + "' \"$@\"\n");
+    for (const bool answered : {false, true}) {
+        fs::remove(modes);
+        std::vector<std::string> argv = {program};
+        if (answered)
+            argv.insert(argv.end(), {"--list=dir", "--no-listing"});
+        auto session = start(argv, 25, 80, "C.UTF-8", {"COMSPEC=" + modeReporter});
+        if (!answered) {
+            waitForNamePrompt(*session);
+            session->type(keys::enter);
+            ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+                << session->screen().text();
+            session->type("n" + keys::enter);
+        }
+        ASSERT_TRUE(session->waitForExit(std::chrono::seconds(20))) << session->screen().text();
+        const std::string reported = readFile(modes);
+        ASSERT_FALSE(reported.empty());
+        // stty says "isig" when the Ctrl keys signal, "-isig" when they do not.
+        EXPECT_EQ(reported.find("-isig") == std::string::npos, answered) << reported;
+    }
+}
 
 }  // namespace
 

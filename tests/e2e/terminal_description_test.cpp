@@ -54,6 +54,8 @@ TEST(TerminalDescription, KeysAndColoursOfXterm) {
     // Extended names of the description: the Ctrl forms.
     EXPECT_TRUE(has(keys, "\x1b[1;5D", Key::named(Kind::CtrlLeft)));
     EXPECT_TRUE(has(keys, "\x1b[1;5F", Key::named(Kind::CtrlEnd)));
+    // It sets the cursor's shape (Ss), and Se is how it puts its own back.
+    EXPECT_EQ(description.cursorShapeReset, "\x1b[2 q");
 }
 
 TEST(TerminalDescription, NoColoursOfAVt100) {
@@ -62,6 +64,7 @@ TEST(TerminalDescription, NoColoursOfAVt100) {
     const TerminalDescription description = readTerminalDescription(pty.slave());
     EXPECT_EQ(description.colours, 0);
     EXPECT_TRUE(has(description.keys, "\x1bOD", Key::named(Key::Kind::Left)));
+    EXPECT_EQ(description.cursorShapeReset, std::nullopt);
 }
 
 TEST(TerminalDescription, NothingForAnUnknownTerminal) {
@@ -70,6 +73,7 @@ TEST(TerminalDescription, NothingForAnUnknownTerminal) {
     const TerminalDescription description = readTerminalDescription(pty.slave());
     EXPECT_TRUE(description.keys.empty());
     EXPECT_EQ(description.colours, std::nullopt);
+    EXPECT_EQ(description.cursorShapeReset, std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // given, the terminal ends up showing exactly the last one.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -96,6 +97,15 @@ struct SizeCase {
     bool utf8;
 };
 
+std::string sizeCaseName(const SizeCase& c) {
+    return std::to_string(c.rows) + "x" + std::to_string(c.columns) +
+           (c.utf8 ? "Utf8" : "CodePage437");
+}
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << sizeCaseName(c);
+}
+
 class RendererOnTerminal : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(RendererOnTerminal, ShowsEveryFrameExactly) {
@@ -120,7 +130,8 @@ TEST_P(RendererOnTerminal, ShowsEveryFrameExactly) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal,
                          testing::Values(SizeCase{25, 80, true}, SizeCase{25, 80, false},
                                          SizeCase{40, 132, true}, SizeCase{12, 50, true},
-                                         SizeCase{25, 79, true}, SizeCase{24, 80, true}));
+                                         SizeCase{25, 79, true}, SizeCase{24, 80, true}),
+                         [](const auto& info) { return sizeCaseName(info.param); });
 
 TEST(RendererOnTerminal, RedrawsEverythingAfterInvalidate) {
     EmulatedTerminal terminal(25, 80);

@@ -28,7 +28,7 @@ std::size_t lineCount(const std::string& bytes) {
 
 /// A record's line in the sort's input: its sort text first.
 std::string sortLine(const std::string& record) {
-    return workLine(record.substr(60, 36), record.substr(0, 30), record.substr(30, 30));
+    return expectedWorkLine(record.substr(60, 36), record.substr(0, 30), record.substr(30, 30));
 }
 
 std::vector<std::string> recordsOf(const std::string& bytes) {
@@ -48,12 +48,12 @@ class WholeRun : public testing::Test {
 // The terminal has a row more than the screen, so that the final screen stays where the program
 // drew it when the cursor goes below it at the end.
 TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
-    TerminalSession session(
-        {{programPath()},
-         directory_.string(),
-         {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "COMSPEC=" + interpreterPath()},
-         26,
-         80});
+    TerminalSession session({{programPath()},
+                             directory_.string(),
+                             {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                              "COMSPEC=" + interpreterProgramPath()},
+                             26,
+                             80});
     ASSERT_TRUE(session.waitForText("(C/R for dir)")) << session.screen().text();
     session.type("\r");
     ASSERT_TRUE(session.waitForText("Do you want to print A new Directory (DIR) file?"))

@@ -28,7 +28,7 @@ field Description | grep -q 'alphabetical order' || fail "Description: $(field D
 [ "$(field Description | wc -l)" -gt 1 ] || fail "Description has no long text"
 
 dpkg -x "$package" "$scratch/root"
-for file in usr/bin/kelvora usr/share/man/man1/kelvora.1 usr/share/doc/kelvora/LICENSE; do
+for file in usr/bin/kelvora usr/share/man/man1/kelvora.1.gz usr/share/doc/kelvora/copyright; do
     [ -f "$scratch/root/$file" ] || fail "$file is not in the package"
 done
 checkHeadlessRun "$scratch/root/usr/bin/kelvora"

@@ -15,8 +15,9 @@ trap 'rm -rf "$scratch"' EXIT
 checkTree() {
     local root="$1" file
     for file in bin/kelvora libexec/kelvora/kelvora libexec/kelvora/kelvora-command \
-        libexec/kelvora/kelvora-keys share/man/man1/kelvora.1 share/man/man1/kelvora-command.1 \
-        share/doc/kelvora/README.md share/doc/kelvora/LICENSE share/doc/kelvora/examples/dir.lst; do
+        libexec/kelvora/kelvora-keys share/man/man1/kelvora.1.gz share/man/man1/kelvora-command.1.gz \
+        share/doc/kelvora/README.md share/doc/kelvora/copyright share/doc/kelvora/changelog.gz \
+        share/doc/kelvora/examples/dir.lst share/bash-completion/completions/kelvora; do
         [ -f "$root/$file" ] || fail "$root: $file is not installed"
     done
     checkHeadlessRun "$root/bin/kelvora"
@@ -27,14 +28,15 @@ checkTree() {
     checkHeadlessRun "$scratch/links/kv"
 }
 
-# The launcher's own answers; a usage error starts nothing, so it leaves its folder empty.
+# The program's answers to its options, passed on by the launcher; a usage error starts nothing,
+# so it leaves its folder empty.
 checkArguments() {
     local launcher="$1" dir output
     [ "$("$launcher" --version)" = "kelvora $version" ] || fail "--version: $("$launcher" --version)"
     [ "$("$launcher" -V)" = "kelvora $version" ] || fail "-V"
-    "$launcher" --help | grep -q '^usage: kelvora' || fail "--help gives no usage"
-    "$launcher" -h | grep -q '^usage: kelvora' || fail "-h gives no usage"
-    for arguments in "--bogus" "-x" "dir" "--help extra" "--version --keys"; do
+    "$launcher" --help | grep -q '^Usage: kelvora' || fail "--help gives no usage"
+    "$launcher" -h | grep -q '^Usage: kelvora' || fail "-h gives no usage"
+    for arguments in "--bogus" "-x" "--lis" "--help=1" "one two"; do
         dir=$(mktemp -d "$scratch/usage.XXXXXX")
         # shellcheck disable=SC2086 # the words of each case are meant to split
         if output=$(cd "$dir" && "$launcher" $arguments </dev/null 2>stderr.txt); then
@@ -43,7 +45,8 @@ checkArguments() {
             [ $? -eq 2 ] || fail "kelvora $arguments: status other than 2"
         fi
         [ -z "$output" ] || fail "kelvora $arguments wrote to standard output: $output"
-        grep -q '^usage: kelvora' "$dir/stderr.txt" || fail "kelvora $arguments: no usage line"
+        grep -q "^Try 'kelvora --help' for more information.\$" "$dir/stderr.txt" ||
+            fail "kelvora $arguments: no line pointing to --help"
         rm "$dir/stderr.txt"
         [ -z "$(ls -A "$dir")" ] || fail "kelvora $arguments started the program"
     done

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
 #include <functional>
 #include <string>
@@ -7,7 +9,8 @@
 namespace kelvora {
 
 /// While it lives, a signal that ends the process (SIGINT, SIGTERM, SIGHUP) first removes the
-/// file at the path it watches, so that no half-written copy outlives the interpreter.
+/// file at the path it watches, so that no half-written file outlives the process, and is then
+/// handled as it was before. A few may watch at the same time.
 class RemovalOnSignal {
   public:
     /// Makes the file at a path: a descriptor or 0 on success, -1 with errno set (EEXIST when the
@@ -19,9 +22,10 @@ class RemovalOnSignal {
     RemovalOnSignal(const RemovalOnSignal&) = delete;
     RemovalOnSignal& operator=(const RemovalOnSignal&) = delete;
 
-    /// Creates a new empty file under a unique name from `pattern` (ending in XXXXXX) and watches
-    /// it; returns its descriptor, or -1 with errno set. The pattern is replaced by the name made.
-    int createWatched(std::string& pattern);
+    /// Creates a new empty file with permission bits `mode` (under the umask), open for reading
+    /// and writing, under a unique name from `pattern` (ending in XXXXXX) and watches it; returns
+    /// its descriptor, or -1 with errno set. The pattern is replaced by the name made.
+    int createWatched(std::string& pattern, mode_t mode = 0600);
     /// The same with `make` creating the file: tries unique names from `pattern` until one is
     /// free, and watches the one made. Returns what `make` returned.
     int createWatched(std::string& pattern, const Maker& make);
@@ -29,7 +33,8 @@ class RemovalOnSignal {
     void release();
 
   private:
-    struct sigaction previous_[3];
+    /// Which of the shared watched paths is this one's; -1 while it watches none.
+    int slot_ = -1;
 };
 
 }  // namespace kelvora

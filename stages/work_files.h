@@ -16,7 +16,7 @@ inline constexpr std::string_view sorted = "sortdir3";
 inline constexpr std::string_view reordered = "sortdir4";
 }  // namespace workFile
 
-/// The channel numbers each stage opens its files on.
+/// The channel numbers each alphabetizing stage opens its files on.
 namespace channel {
 inline constexpr int exportList = 1;
 inline constexpr int exportOutput = 2;
@@ -26,8 +26,6 @@ inline constexpr int reorderInput = 1;
 inline constexpr int reorderOutput = 2;
 inline constexpr int rebuildInput = 2;
 inline constexpr int rebuildList = 3;
-inline constexpr int listingList = 1;
-inline constexpr int listingOutput = 2;
 }  // namespace channel
 
 }  // namespace kelvora

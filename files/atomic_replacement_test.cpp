@@ -1,0 +1,131 @@
+#include "files/atomic_replacement.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace kelvora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicReplacementTest : public TempDirTest {
+  protected:
+    static int entries() {
+        return static_cast<int>(std::distance(fs::directory_iterator("."), {}));
+    }
+};
+
+/// Without /proc a nameless file cannot be named later, so the hidden named file stands in.
+bool hideProc() {
+    return privateMounts() && ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+// Nameless or named, the file arrives whole with its mode and leaves nothing else; abandoned,
+// it leaves nothing at all.
+TEST_F(AtomicReplacementTest, ArrivesWholeAndAloneOrNotAtAllBothWays) {
+    for (const bool named : {false, true}) {
+        writeFile("dest", "old contents");
+        const std::vector<int> seen = codesInChild([&]() -> std::vector<int> {
+            if (named && !hideProc())
+                return {childSetupRefused};
+            std::vector<int> found;
+            {
+                AtomicReplacement abandoned;
+                if (abandoned.create("dest", 0600))
+                    return {childUnexpectedFailure};
+                found.push_back(abandoned.named());
+                found.push_back(entries());
+            }
+            found.push_back(entries());
+            AtomicReplacement replacement;
+            if (replacement.create("./dest", 0600) || ::write(replacement.fd(), "new", 3) != 3 ||
+                ::fchmod(replacement.fd(), 0640) != 0 || replacement.commit())
+                return {childUnexpectedFailure};
+            struct stat status {};
+            ::stat("dest", &status);
+            found.push_back(static_cast<int>(status.st_mode & 0777) == 0640);
+            found.push_back(entries());
+            return found;
+        });
+        if (seen == std::vector<int>{childSetupRefused})
+            GTEST_SKIP() << "needs root for a mount namespace";
+        // While written: no name, or one hidden name beside the destination.
+        EXPECT_EQ(seen, (std::vector<int>{named, named ? 2 : 1, 1, 1, 1})) << "named " << named;
+        EXPECT_EQ(readFile("dest"), "new");
+    }
+}
+
+TEST_F(AtomicReplacementTest, AnEndingSignalRemovesTheHiddenFile) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        writeFile("dest", "old contents");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (!hideProc())
+                ::_exit(childSetupRefused);
+            AtomicReplacement replacement;
+            if (replacement.create("dest", 0600) || !replacement.named() ||
+                ::write(replacement.fd(), "new", 3) != 3)
+                ::_exit(childUnexpectedFailure);
+            ::raise(signal);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == childSetupRefused)
+            GTEST_SKIP() << "needs root for a mount namespace";
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(filesIn("."), std::vector<std::string>{"dest"}) << "signal " << signal;
+        EXPECT_EQ(readFile("dest"), "old contents");
+    }
+}
+
+TEST_F(AtomicReplacementTest, FailuresNameTheirStepAndLeaveTheDestination) {
+    writeFile("dest", "old contents");
+    AtomicReplacement missingFolder;
+    const ReplacementError created = missingFolder.create("nowhere/dest", 0600);
+    EXPECT_EQ(created.step, ReplacementError::Step::Create);
+    EXPECT_EQ(created.error, ENOENT);
+
+    // A destination that is a folder cannot be renamed over.
+    fs::create_directory("folder");
+    writeFile("folder/inside", "x");
+    AtomicReplacement ontoFolder;
+    ASSERT_FALSE(ontoFolder.create("folder", 0600));
+    const ReplacementError placed = ontoFolder.commit();
+    EXPECT_EQ(placed.step, ReplacementError::Step::Place);
+    EXPECT_NE(placed.error, 0);
+    EXPECT_EQ(filesIn("."), (std::vector<std::string>{"dest", "folder"}));
+    EXPECT_EQ(filesIn("folder"), std::vector<std::string>{"inside"});
+}
+
+// A symlink or a hard link at the destination is replaced, never written through.
+TEST_F(AtomicReplacementTest, ReplacesLinksWithoutWritingThroughThem) {
+    writeFile("target", "kept");
+    fs::create_symlink("target", "soft");
+    fs::create_hard_link("target", "hard");
+    for (const char* name : {"soft", "hard"}) {
+        AtomicReplacement replacement;
+        ASSERT_FALSE(replacement.create(name, 0600));
+        ASSERT_EQ(::write(replacement.fd(), "new", 3), 3);
+        ASSERT_FALSE(replacement.commit());
+        EXPECT_FALSE(fs::is_symlink(name)) << name;
+        EXPECT_EQ(readFile(name), "new") << name;
+    }
+    EXPECT_EQ(readFile("target"), "kept");
+}
+
+}  // namespace
+
+}  // namespace kelvora

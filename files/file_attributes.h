@@ -1,0 +1,15 @@
+#pragma once
+
+namespace kelvora {
+
+/// A mode or owner change that the file system cannot make or this user may not: a file system
+/// without modes refuses in one of these ways, and a copy goes on without it.
+bool isUnmakeableChange(int error);
+
+/// Gives the open file `to` what the open file `from` carries besides its bytes: owner and group
+/// (as far as this user may), permission bits, and every extended attribute, the access ACL among
+/// them. An attribute the file system or this user cannot set is left out; 0, or the errno of the
+/// first failure of another kind.
+int carryOverAttributes(int from, int to);
+
+}  // namespace kelvora

@@ -1,0 +1,52 @@
+#include "files/list_guard.h"
+
+#include <utility>
+
+namespace kelvora {
+
+namespace {
+
+std::optional<struct stat> statusOf(const std::string& path, bool followLinks) {
+    struct stat status {};
+    if (path.empty() ||
+        (followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0)
+        return std::nullopt;
+    return status;
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+ListGuard::ListGuard(std::string listPath, std::string backupPath)
+    : listPath_(std::move(listPath)),
+      backupPath_(std::move(backupPath)),
+      exported_(statusOf(listPath_, true)) {}
+
+std::vector<FileIdentity> ListGuard::protectedFiles() const {
+    std::vector<FileIdentity> files;
+    for (const auto& status : {statusOf(listPath_, true), statusOf(backupPath_, false)}) {
+        if (status)
+            files.push_back(FileIdentity::of(*status));
+    }
+    return files;
+}
+
+mode_t ListGuard::permissionBits() const {
+    return exported_ ? exported_->st_mode & 0777 : 0777;
+}
+
+std::optional<std::string> ListGuard::changeSinceExport() const {
+    if (!exported_)
+        return std::nullopt;
+    const std::optional<struct stat> now = statusOf(listPath_, true);
+    if (!now || FileIdentity::of(*now) != FileIdentity::of(*exported_))
+        return "was replaced by another file since it was exported";
+    if (now->st_size != exported_->st_size || !sameTime(now->st_mtim, exported_->st_mtim))
+        return "was changed since it was exported";
+    return std::nullopt;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,31 @@
+#include "files/write_target_check.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+#include "core/failure.h"
+#include "files/disk_path.h"
+#include "files/file_name.h"
+
+namespace kelvora {
+
+void refuseUnsafeWriteTarget(std::string_view name, std::span<const FileIdentity> protectedFiles,
+                             Overwrite overwrite) {
+    const std::optional<std::string> path = diskPathOf(examineCommandFileName(name));
+    struct stat status {};
+    if (!path || ::lstat(path->c_str(), &status) != 0)
+        return;
+    if (S_ISLNK(status.st_mode))
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+                         std::string(symlinkRefusal));
+    if (isOneOf(status, protectedFiles))
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+                         std::string(protectedRefusal));
+    if (overwrite == Overwrite::InPlace && S_ISREG(status.st_mode) && status.st_nlink > 1)
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+                         std::string(otherNamesRefusal));
+}
+
+}  // namespace kelvora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "files/file_identity.h"
+
+namespace kelvora {
+
+/// The reasons a file that is about to be written is refused with.
+inline constexpr std::string_view symlinkRefusal = "is a symbolic link";
+inline constexpr std::string_view protectedRefusal =
+    "is the list file or its backup under another name";
+inline constexpr std::string_view otherNamesRefusal = "has other names (hard links)";
+
+/// How a file is written: over its own bytes (a work file, an output redirection), where every
+/// other name of it would see the new bytes, or by renaming a new file over it (COPY).
+enum class Overwrite { InPlace, ByRename };
+
+/// Before a command writes the file `name` (read by the command interpreter's rules): raises
+/// ErrorCode::PathFileAccessError (75) with the reason, before a byte is written, when `name` is
+/// a symlink or is one of `protectedFiles` under another name (a hard link), and when it is
+/// written in place while it has other names. A name that fails the check or names nothing
+/// passes.
+void refuseUnsafeWriteTarget(std::string_view name, std::span<const FileIdentity> protectedFiles,
+                             Overwrite overwrite);
+
+}  // namespace kelvora

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testing/built_programs.h"
+#include "testing/program_process.h"
+
+namespace kelvora {
+
+/// How a headless run of the built program ended.
+struct HeadlessRun {
+    int status = -1;
+    /// Its standard error: one line per message of the error trap.
+    std::string error;
+};
+
+/// The environment of a run: the interpreter found through `comspec`.
+inline std::vector<std::string> runEnvironment(
+    const std::string& comspec = interpreterProgramPath()) {
+    return {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec};
+}
+
+/// Runs the built program in `folder` with `keys` typed and then the end of input.
+inline HeadlessRun runHeadless(const std::filesystem::path& folder, std::string_view keys,
+                               const std::vector<std::string>& environment = runEnvironment()) {
+    ProgramProcess run(folder, environment);
+    run.type(keys);
+    run.endInput();
+    HeadlessRun result;
+    result.status = run.wait();
+    result.error = run.error();
+    return result;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,232 @@
+// Every file a run puts in place of another (the sorted list, the backup) is written as a new
+// file in the destination's folder, nameless where the file system allows it, written to the disk,
+// put in place whole and the folder written to the disk after it; a failure at any step leaves
+// the destination as it was and no new file behind. The calls are seen through the preloaded
+// tracer, both where nameless files work and where they are refused.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testing/built_programs.h"
+#include "testing/call_trace.h"
+#include "testing/file_bytes.h"
+#include "testing/list_fixtures.h"
+#include "testing/program_process.h"
+#include "testing/scratch_directory.h"
+
+namespace kelvora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Where the run's new files come from: nameless files, or named ones because the file system
+/// refuses nameless files.
+enum class NewFiles { Nameless, Named };
+
+const char* nameOf(NewFiles files) {
+    return files == NewFiles::Nameless ? "Nameless" : "Named";
+}
+void PrintTo(NewFiles files, std::ostream* out) {
+    *out << nameOf(files);
+}
+
+std::string refusal(NewFiles files) {
+    return files == NewFiles::Named ? "*:tmpfile:*:*:EOPNOTSUPP" : "";
+}
+
+std::string joinedRules(const std::string& first, const std::string& second) {
+    return first.empty() || second.empty() ? first + second : first + ";" + second;
+}
+
+/// A whole headless run in the current folder that sorts the list and declines the listing,
+/// with the calls traced to `trace` and `faults` applied; its exit status.
+int tracedRun(const fs::path& trace, const std::string& faults) {
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()};
+    for (const std::string& entry : callFaultEnvironment(trace, faults))
+        environment.push_back(entry);
+    ProgramProcess run(fs::current_path(), environment);
+    run.type("\rn\r");
+    run.endInput();
+    return run.wait();
+}
+
+/// The names in the current folder that a replacement could have left.
+std::vector<std::string> leftovers() {
+    std::vector<std::string> found;
+    for (const std::string& name : filesIn("."))
+        if (name.starts_with("."))
+            found.push_back(name);
+    return found;
+}
+
+/// Checks, in `calls`, that the last file put at `destination` was made in its folder
+/// (nameless when `files` says so), synced before it was put there, and that the folder was
+/// synced after it.
+void expectPlacedSafely(const std::vector<TracedCall>& calls, const fs::path& destination,
+                        NewFiles files) {
+    SCOPED_TRACE(destination.string());
+    const std::string folder = destination.parent_path().string();
+    std::size_t placed = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if ((calls[i].call == "rename" || calls[i].call == "link") &&
+            calls[i].second == destination.string() && calls[i].succeeded())
+            placed = i;
+    ASSERT_LT(placed, calls.size()) << "nothing was put in place";
+    const TracedCall& place = calls[placed];
+
+    std::size_t made = placed;
+    for (std::size_t i = 0; i < placed; ++i)
+        if ((calls[i].call == "tmpfile" || calls[i].call == "create") && calls[i].succeeded() &&
+            calls[i].pid == place.pid && calls[i].inode == place.inode)
+            made = i;
+    ASSERT_LT(made, placed) << "the file put in place was not made by the same program";
+    if (files == NewFiles::Nameless) {
+        EXPECT_EQ(calls[made].call, "tmpfile");
+        EXPECT_EQ(calls[made].path, folder);
+    } else {
+        EXPECT_EQ(calls[made].call, "create");
+        EXPECT_EQ(fs::path(calls[made].path).parent_path().string(), folder);
+        EXPECT_TRUE(fs::path(calls[made].path).filename().string().starts_with("."))
+            << calls[made].path;
+    }
+
+    bool fileSynced = false;
+    for (std::size_t i = made + 1; i < placed; ++i)
+        fileSynced = fileSynced ||
+                     (calls[i].call == "fsync" && calls[i].succeeded() && calls[i].kind == 'f' &&
+                      calls[i].pid == place.pid && calls[i].inode == place.inode);
+    EXPECT_TRUE(fileSynced) << "the new file was not written to the disk before it was put there";
+
+    bool folderSynced = false;
+    for (std::size_t i = placed + 1; i < calls.size(); ++i)
+        folderSynced = folderSynced ||
+                       (calls[i].call == "fsync" && calls[i].succeeded() && calls[i].kind == 'd' &&
+                        calls[i].pid == place.pid && calls[i].path == folder);
+    EXPECT_TRUE(folderSynced) << "the folder was not written to the disk after the new name";
+}
+
+class Replacement : public ::testing::TestWithParam<NewFiles> {};
+
+// The first run makes the backup where none was, the second replaces it; both replace the list.
+TEST_P(Replacement, NewFilesAreSyncedPutInPlaceWholeAndTheirFolderSynced) {
+    ScratchDirectory dir;
+    const fs::path folder = fs::canonical(dir.path());
+    const std::vector<std::string> records = mixedCaseRecords(300);
+    writeFile("dir.lst", joined(records));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const fs::path trace = folder / ("trace" + std::to_string(run));
+        ASSERT_EQ(tracedRun(trace, refusal(GetParam())), 0);
+        const std::vector<TracedCall> calls = tracedCalls(trace);
+        fs::remove(trace);
+        expectPlacedSafely(calls, folder / "dir-lst.old", GetParam());
+        expectPlacedSafely(calls, folder / "dir.lst", GetParam());
+        EXPECT_TRUE(readFile("dir.lst") == joined(sortedRecords(records))) << "not sorted";
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, Replacement, ::testing::Values(NewFiles::Nameless, NewFiles::Named),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
+
+/// A step of a replacement made to fail, and what the run then leaves.
+struct FailedStep {
+    const char* name;
+    /// Rules with FOLDER standing for the run's folder.
+    std::string faults;
+    /// The backup afterwards: the list's bytes, or the stale backup still.
+    bool backupMade;
+    friend void PrintTo(const FailedStep& step, std::ostream* out) { *out << step.name; }
+};
+
+class FailedReplacement : public ::testing::TestWithParam<std::tuple<FailedStep, NewFiles>> {};
+
+TEST_P(FailedReplacement, LeavesTheDestinationAsItWasAndNoNewFile) {
+    const auto& [step, files] = GetParam();
+    ScratchDirectory dir;
+    const fs::path folder = fs::canonical(dir.path());
+    const std::string original = joined(mixedCaseRecords(300));
+    const std::string staleBackup = joined(mixedCaseRecords(7));
+    writeFile("dir.lst", original);
+    writeFile("dir-lst.old", staleBackup);
+    std::string faults = step.faults;
+    for (std::size_t at; (at = faults.find("FOLDER")) != std::string::npos;)
+        faults.replace(at, 6, folder.string());
+    const fs::path trace = folder / "trace";
+
+    EXPECT_EQ(tracedRun(trace, joinedRules(refusal(files), faults)), 0);
+
+    bool hit = false;
+    for (const TracedCall& call : tracedCalls(trace))
+        hit = hit || call.result == "EIO";
+    EXPECT_TRUE(hit) << "the fault was never met";
+    EXPECT_TRUE(readFile("dir.lst") == original) << "the list changed";
+    EXPECT_TRUE(readFile("dir-lst.old") == (step.backupMade ? original : staleBackup))
+        << (step.backupMade ? "no backup" : "the backup changed");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+const FailedStep failedSteps[] = {
+    {"ListNotSynced", "kelvora:fsync:FOLDER/:*:EIO", true},
+    {"ListNotRenamed", "kelvora:rename:FOLDER/dir.lst:*:EIO", true},
+    {"BackupNotSynced", "kelvora-command:fsync:FOLDER/:*:EIO", false},
+    {"BackupNotPlaced",
+     "kelvora-command:rename:FOLDER/dir-lst.old:*:EIO;kelvora-command:link:FOLDER/"
+     "dir-lst.old:*:EIO",
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedReplacement,
+                         ::testing::Combine(::testing::ValuesIn(failedSteps),
+                                            ::testing::Values(NewFiles::Nameless, NewFiles::Named)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    nameOf(std::get<1>(info.param));
+                         });
+
+// Killed at the last step before its new file takes the destination's place, a replacement
+// leaves the destination as it was and, with nameless files, nothing else.
+TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
+    const struct {
+        const char* name;
+        const char* program;
+        /// The run's exit status: the program's own death, or 0 when only the interpreter died.
+        int status;
+        bool backupMade;
+    } cases[] = {
+        {"list", "kelvora", 128 + SIGKILL, true},
+        {"backup", "kelvora-command", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory dir;
+        const fs::path folder = fs::canonical(dir.path());
+        const std::string original = joined(mixedCaseRecords(300));
+        const std::string staleBackup = joined(mixedCaseRecords(7));
+        writeFile("dir.lst", original);
+        writeFile("dir-lst.old", staleBackup);
+        const fs::path trace = folder / "trace";
+
+        EXPECT_EQ(
+            tracedRun(trace, std::string(c.program) + ":fsync:" + folder.string() + "/:1:SIGKILL"),
+            c.status);
+
+        bool killed = false;
+        for (const TracedCall& call : tracedCalls(trace))
+            killed = killed || (call.result == "SIGKILL" && call.program == c.program);
+        EXPECT_TRUE(killed) << "the kill was never sent";
+        EXPECT_TRUE(readFile("dir.lst") == original) << "the list changed";
+        EXPECT_TRUE(readFile("dir-lst.old") == (c.backupMade ? original : staleBackup))
+            << (c.backupMade ? "no backup" : "the backup changed");
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+
+}  // namespace kelvora

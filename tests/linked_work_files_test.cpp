@@ -1,0 +1,155 @@
+// No file the run writes is the list or its backup under another name, and none is written
+// through a symlink: a work file, the listing or dir.old that is such a link is refused with 75
+// and its reason before a byte is written, and the list, its backup and the file outside keep
+// their bytes (or the list is completely sorted).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/headless_run.h"
+#include "testing/list_fixtures.h"
+#include "testing/scratch_directory.h"
+
+namespace kelvora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Link { Hard, Symbolic };
+enum class Target { List, Backup, Outside };
+
+struct LinkCase {
+    const char* file;
+    Link link;
+    Target target;
+    /// The reason on standard error; empty when nothing is refused.
+    const char* reason;
+    /// Whether the list ends sorted: the refusal came after the rebuild, or there was none.
+    bool sorted;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.file << (c.link == Link::Hard ? " hard" : " symbolic") << " link";
+}
+
+constexpr const char* symlink = "is a symbolic link";
+constexpr const char* protectedFile = "is the list file or its backup under another name";
+constexpr const char* otherNames = "has other names (hard links)";
+
+const char* targetPath(Target target) {
+    switch (target) {
+        case Target::List:
+            return "dir.lst";
+        case Target::Backup:
+            return "dir-lst.old";
+        case Target::Outside:
+            break;
+    }
+    return "elsewhere/outside";
+}
+
+std::string caseName(const ::testing::TestParamInfo<LinkCase>& info) {
+    static const char* const targets[] = {"List", "Backup", "Outside"};
+    const LinkCase& c = info.param;
+    std::string name = c.file;
+    std::erase(name, '.');
+    return name + (c.link == Link::Hard ? "HardLinkTo" : "SymlinkTo") +
+           targets[static_cast<int>(c.target)];
+}
+
+class LinkedWorkFile : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkedWorkFile, IsRefusedBeforeAByteIsWritten) {
+    const LinkCase& c = GetParam();
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(30);
+    const std::string original = joined(records);
+    const std::string oldBackup = "an older backup\n";
+    const std::string outside = "a file of someone else's\n";
+    writeFile("dir.lst", original);
+    writeFile("dir-lst.old", oldBackup);
+    fs::create_directory("elsewhere");
+    writeFile("elsewhere/outside", outside);
+    if (c.link == Link::Hard)
+        fs::create_hard_link(targetPath(c.target), c.file);
+    else
+        fs::create_symlink(fs::absolute(targetPath(c.target)), c.file);
+
+    const HeadlessRun run = runHeadless(dir.path(), "\ry\r");
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile("dir.lst"), c.sorted ? joined(sortedRecords(records)) : original);
+    EXPECT_EQ(readFile("dir-lst.old"), original);
+    EXPECT_EQ(readFile("elsewhere/outside"), outside);
+    const std::string refusal = std::string("kelvora: error 75: Path/File access error: ") +
+                                c.file + ": " + (c.reason ? c.reason : "");
+    if (c.reason)
+        EXPECT_NE(run.error.find(refusal + "\n"), std::string::npos) << run.error;
+    else
+        EXPECT_EQ(run.error.find("error 75"), std::string::npos) << run.error;
+}
+
+// A hard link made before the run to the list or the backup no longer is one once the copy and
+// the rebuild have put new files in their places; it is then only the file's other name.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkedWorkFile,
+    ::testing::Values(LinkCase{"sortdir", Link::Hard, Target::List, protectedFile, false},
+                      LinkCase{"sortdir", Link::Symbolic, Target::List, symlink, false},
+                      LinkCase{"sortdir", Link::Symbolic, Target::Backup, symlink, false},
+                      LinkCase{"sortdir", Link::Symbolic, Target::Outside, symlink, false},
+                      LinkCase{"sortdir", Link::Hard, Target::Outside, otherNames, false},
+                      LinkCase{"sortdir", Link::Hard, Target::Backup, nullptr, true},
+                      LinkCase{"sortdir2", Link::Hard, Target::List, protectedFile, false},
+                      LinkCase{"sortdir2", Link::Symbolic, Target::Backup, symlink, false},
+                      LinkCase{"sortdir2", Link::Symbolic, Target::Outside, symlink, false},
+                      LinkCase{"sortdir3", Link::Hard, Target::List, protectedFile, false},
+                      LinkCase{"sortdir3", Link::Symbolic, Target::List, symlink, false},
+                      LinkCase{"sortdir3", Link::Symbolic, Target::Backup, symlink, false},
+                      LinkCase{"sortdir3", Link::Symbolic, Target::Outside, symlink, false},
+                      LinkCase{"sortdir3", Link::Hard, Target::Outside, otherNames, false},
+                      LinkCase{"sortdir4", Link::Hard, Target::List, protectedFile, false},
+                      LinkCase{"sortdir4", Link::Symbolic, Target::List, symlink, false},
+                      LinkCase{"sortdir4", Link::Symbolic, Target::Outside, symlink, false},
+                      LinkCase{"dir", Link::Hard, Target::List, nullptr, true},
+                      LinkCase{"dir", Link::Symbolic, Target::List, symlink, true},
+                      LinkCase{"dir", Link::Symbolic, Target::Backup, symlink, true},
+                      LinkCase{"dir", Link::Symbolic, Target::Outside, symlink, true},
+                      LinkCase{"dir", Link::Hard, Target::Outside, otherNames, true},
+                      LinkCase{"dir.old", Link::Symbolic, Target::List, symlink, true},
+                      LinkCase{"dir.old", Link::Symbolic, Target::Backup, symlink, true},
+                      LinkCase{"dir.old", Link::Symbolic, Target::Outside, symlink, true},
+                      LinkCase{"dir.old", Link::Hard, Target::Outside, nullptr, true},
+                      LinkCase{"dir.old", Link::Hard, Target::List, nullptr, true}),
+    caseName);
+
+// The backup is written by the copy command, which replaces what stands there: a symlink in its
+// place is refused before the copy, so that neither the list nor the file it names is touched.
+TEST(LinkedBackup, IsRefusedBeforeTheCopy) {
+    for (const char* target : {"dir.lst", "elsewhere/outside"}) {
+        ScratchDirectory dir;
+        const std::string original = joined(mixedCaseRecords(30));
+        const std::string outside = "a file of someone else's\n";
+        writeFile("dir.lst", original);
+        fs::create_directory("elsewhere");
+        writeFile("elsewhere/outside", outside);
+        fs::create_symlink(target, "dir-lst.old");
+
+        const HeadlessRun run = runHeadless(dir.path(), "\ry\r");
+
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(readFile("dir.lst"), original) << target;
+        EXPECT_EQ(readFile("elsewhere/outside"), outside) << target;
+        EXPECT_TRUE(fs::is_symlink("dir-lst.old")) << target;
+        EXPECT_NE(run.error.find("kelvora: error 75: Path/File access error: dir-lst.old: "
+                                 "is a symbolic link\n"),
+                  std::string::npos)
+            << run.error;
+    }
+}
+
+}  // namespace
+
+}  // namespace kelvora

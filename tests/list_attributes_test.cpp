@@ -1,0 +1,107 @@
+// The new list keeps what the old one had besides its bytes: owner, group, mode, ACL and
+// extended attributes, exactly as getfacl and getfattr show them; and no file the run leaves is
+// more open than the list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/headless_run.h"
+#include "testing/list_fixtures.h"
+#include "testing/scratch_directory.h"
+
+namespace kelvora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// What `command` prints on standard output, with its exit status.
+std::pair<int, std::string> outputOf(const std::string& command) {
+    std::string text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {-1, text};
+    char buffer[4096];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, count);
+    return {::pclose(pipe), text};
+}
+
+/// The list's ACL and extended attributes, as the system's tools show them.
+std::string attributesOf(const char* name) {
+    const auto [aclStatus, acl] = outputOf(std::string("getfacl -p ") + name);
+    const auto [xattrStatus, xattrs] = outputOf(std::string("getfattr -d -m - ") + name);
+    return aclStatus == 0 && xattrStatus == 0 ? acl + xattrs : "no tools";
+}
+
+struct AttributeCase {
+    const char* name;
+    mode_t mode;
+    /// A command that gives the list more (an ACL, attributes; an ACL's mask becomes the group
+    /// bits of the mode); empty for none.
+    const char* setUp;
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListAttributes : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(ListAttributes, AreKeptAndNoCopyIsMoreOpen) {
+    const AttributeCase& c = GetParam();
+    ScratchDirectory dir;
+    const std::vector<std::string> records = mixedCaseRecords(30);
+    writeFile("dir.lst", joined(records));
+    ASSERT_EQ(::chmod("dir.lst", c.mode), 0);
+    ASSERT_EQ(::chown("dir.lst", 65534, 65534), 0);
+    // An earlier run's listing and its predecessor, open to all.
+    for (const char* name : {"dir", "dir.old"}) {
+        writeFile(name, "an earlier listing\r\n");
+        ASSERT_EQ(::chmod(name, 0666), 0);
+    }
+    if (*c.setUp != '\0') {
+        ASSERT_EQ(std::system(c.setUp), 0) << c.setUp << " (scripts/install-packages test)";
+    }
+    const std::string before = attributesOf("dir.lst");
+    ASSERT_NE(before, "no tools") << "getfacl and getfattr: scripts/install-packages test";
+    struct stat listBefore {};
+    ASSERT_EQ(::stat("dir.lst", &listBefore), 0);
+
+    const HeadlessRun run = runHeadless(dir.path(), "\ry\r");
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(readFile("dir.lst"), joined(sortedRecords(records)));
+    EXPECT_EQ(readFile("dir-lst.old"), joined(records));
+    EXPECT_EQ(attributesOf("dir.lst"), before);
+    struct stat listAfter {};
+    ASSERT_EQ(::stat("dir.lst", &listAfter), 0);
+    EXPECT_EQ(listAfter.st_mode, listBefore.st_mode);
+    EXPECT_EQ(listAfter.st_uid, listBefore.st_uid);
+    EXPECT_EQ(listAfter.st_gid, listBefore.st_gid);
+    for (const char* name :
+         {"dir-lst.old", "sortdir", "sortdir2", "sortdir3", "sortdir4", "dir", "dir.old"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(name, &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 0777 & ~listBefore.st_mode, 0u)
+            << name << " is mode " << std::oct << (status.st_mode & 0777);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListAttributes,
+    ::testing::Values(AttributeCase{"Private", 0600, ""}, AttributeCase{"GroupReadable", 0640, ""},
+                      AttributeCase{"AclAndAttributes", 0640,
+                                    "setfacl -m u:nobody:rw-,g::r--,m::rw- dir.lst && "
+                                    "setfattr -n user.note -v keep dir.lst && "
+                                    "setfattr -n user.empty dir.lst"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace kelvora
