@@ -1,6 +1,8 @@
 // Times our SORT against `LC_ALL=C sort -f` on generated work-file lines, in the same run, with
 // the same number of threads and the same memory budget, and checks that both outputs agree.
-// Each is run three times, alternating; the median time and its run's peak memory are shown.
+// Each is run three times, alternating; the median time and its run's peak memory are shown, with
+// our time per line. Beside them the engine alone: sortLines on the same files in this process,
+// with no program started.
 //
 // usage: sort_bench [LINES...]    (default: 1000000 10000000)
 // environment: KELVORA_COMMAND (the interpreter; default beside this program's build tree),
@@ -20,6 +22,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "core/file_handle.h"
+#include "sort/sort_filter.h"
 
 namespace {
 
@@ -113,6 +118,22 @@ Measure median(std::vector<Measure> runs) {
     return runs[runs.size() / 2];
 }
 
+/// The median time of sortLines from `input` to `output` in this process.
+double engineSeconds(const std::string& input, const std::string& output,
+                     const kelvora::SortOptions& options) {
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        const kelvora::FileHandle in(open(input.c_str(), O_RDONLY));
+        const kelvora::FileHandle out(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        const auto start = std::chrono::steady_clock::now();
+        kelvora::sortLines(in.get(), out.get(), options);
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 bool sameFiles(const std::string& a, const std::string& b) {
     return std::system(("cmp -s " + a + " " + b).c_str()) == 0;
 }
@@ -139,8 +160,12 @@ int main(int argc, char** argv) {
 
     std::printf("threads %d, memory budget %s, files in %s\n", threads, budget.c_str(),
                 directory.c_str());
-    std::printf("%10s %8s %9s %9s %7s %10s %10s %s\n", "lines", "MB", "ours s", "gnu s", "ratio",
-                "ours MiB", "gnu MiB", "same");
+    kelvora::SortOptions engine;
+    engine.memoryBudget = kelvora::parseMemoryBudget(budget);
+    engine.temporaryDirectory = directory;
+    engine.threads = static_cast<unsigned>(threads);
+    std::printf("%10s %8s %9s %8s %9s %9s %7s %10s %10s %s\n", "lines", "MB", "ours s", "ns/line",
+                "engine s", "gnu s", "ratio", "ours MiB", "gnu MiB", "same");
     for (long lines : counts) {
         const std::string input = directory + "/kelvora-bench-in";
         const std::string ours = directory + "/kelvora-bench-ours";
@@ -162,10 +187,13 @@ int main(int argc, char** argv) {
         const Measure a = median(oursRuns);
         const Measure b = median(gnuRuns);
         const bool same = a.status == 0 && b.status == 0 && sameFiles(ours, gnu);
-        std::printf("%10ld %8.0f %9.2f %9.2f %7.2f %10.1f %10.1f %s\n", lines,
-                    static_cast<double>(lines) * 106 / 1e6, a.seconds, b.seconds,
+        const double alone = engineSeconds(input, ours, engine);
+        const bool engineSame = sameFiles(ours, gnu);
+        std::printf("%10ld %8.0f %9.2f %8.0f %9.2f %9.2f %7.2f %10.1f %10.1f %s\n", lines,
+                    static_cast<double>(lines) * 106 / 1e6, a.seconds,
+                    a.seconds * 1e9 / static_cast<double>(lines), alone, b.seconds,
                     a.seconds / b.seconds, static_cast<double>(a.peakKilobytes) / 1024,
-                    static_cast<double>(b.peakKilobytes) / 1024, same ? "yes" : "NO");
+                    static_cast<double>(b.peakKilobytes) / 1024, same && engineSame ? "yes" : "NO");
         std::fflush(stdout);
         std::remove(input.c_str());
         std::remove(ours.c_str());

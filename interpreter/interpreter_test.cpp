@@ -114,7 +114,6 @@ TEST_F(Interpreter, MessagesAndRefusals) {
         {"frob > made", "Bad command or file name\n", 1},
         {"sort < missing > made", "File not found - missing\n", 1},
         {"sort < sub > made", "File not found - sub\n", 1},
-        {"sort /X < a", "Invalid parameter - /X\n", 1},
         {"", "", 0},
     };
     for (const auto& c : cases) {
@@ -278,34 +277,35 @@ std::string manyLines(int count) {
     return text;
 }
 
-TEST_F(Interpreter, WriteFailuresAreReportedWhereTheLineSendsMessages) {
+TEST_F(Interpreter, SortMessagesGoToStandardErrorNeverIntoTheSortedOutput) {
     writeFile("in", manyLines(40000));
     fs::create_directory("spill");
     const std::string spill = (dir() / "spill").string();
-    enum class Shown { OnOutput, OnError, Nowhere };
     const struct {
         const char* command;
-        Shown shown;
+        const char* message;
     } cases[] = {
-        {"sort /M:65536 < in", Shown::OnOutput},
-        {"sort /M:65536 < in > nul", Shown::Nowhere},
-        // The output file itself cannot take the message: standard error gets it.
-        {"sort < in > out", Shown::OnError},
+        {"sort /X < in > out", "Invalid parameter - /X\n"},
+        {"sort /M:1x < in", "Invalid parameter - /M:1x\n"},
+        // Files may grow to 64 KiB: the spill files fail, then the output itself.
+        {"sort /M:65536 < in > out", "SORT: temporary file write error: File too large\n"},
+        {"sort /M:65536 < in > nul", "SORT: temporary file write error: File too large\n"},
+        {"sort /M:65536 < in", "SORT: temporary file write error: File too large\n"},
+        {"sort < in > out", "SORT: write error: File too large\n"},
     };
     for (const auto& c : cases) {
+        fs::remove(dir() / "out");
         const ProcessResult result = runInterpreter(dir(), c.command, "/dev/null", [&] {
             setenv("TMPDIR", spill.c_str(), 1);
             limitFileSize();
         });
         EXPECT_EQ(result.status, 1) << c.command;
-        if (c.shown == Shown::Nowhere) {
-            EXPECT_EQ(result.output + result.error, "") << c.command;
-        } else {
-            const bool onOutput = c.shown == Shown::OnOutput;
-            const std::string& shown = onOutput ? result.output : result.error;
-            EXPECT_TRUE(shown.starts_with("SORT: ")) << c.command << ": " << shown;
-            EXPECT_NE(shown.find("File too large"), std::string::npos) << c.command << shown;
-            EXPECT_EQ(onOutput ? result.error : result.output, "") << c.command;
+        EXPECT_EQ(result.error, c.message) << c.command;
+        EXPECT_EQ(result.output.find("SORT"), std::string::npos) << c.command;
+        if (fs::exists(dir() / "out")) {
+            const std::string sorted = readFile("out");
+            EXPECT_EQ(sorted.find("SORT"), std::string::npos) << c.command;
+            EXPECT_EQ(sorted.find("Invalid"), std::string::npos) << c.command;
         }
         EXPECT_TRUE(fs::is_empty(spill)) << c.command;
     }

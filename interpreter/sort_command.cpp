@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "sort/sort_failure.h"
 #include "interpreter/file_descriptor.h"
+#include "sort/sort_failure.h"
 
 namespace kelvora {
 
@@ -16,7 +16,7 @@ int sortCommand(const std::vector<std::string>& arguments, int input, int output
         const std::optional<std::size_t> budget =
             memory ? parseMemoryBudget(std::string_view(argument).substr(3)) : std::nullopt;
         if (!budget) {
-            say(output, "Invalid parameter - " + argument);
+            say(error, "Invalid parameter - " + argument);
             return 1;
         }
         options.memoryBudget = *budget;
@@ -24,7 +24,7 @@ int sortCommand(const std::vector<std::string>& arguments, int input, int output
     try {
         sortLines(input, output, options);
     } catch (const SortFailure& failure) {
-        sayWithFallback(output, error, std::string("SORT: ") + failure.what());
+        say(error, std::string("SORT: ") + failure.what());
         return 1;
     }
     return 0;

@@ -8,8 +8,8 @@
 namespace kelvora {
 
 /// SORT [/M:size]: the lines of `input` in collation order to `output`, within the memory budget
-/// of `options` or of /M:. Messages go to `output`, to `error` only when `output` refuses them.
-/// Returns the exit status (0 when the lines were sorted).
+/// of `options` or of /M:. Its messages (a bad parameter, the reason a sort failed) go to
+/// `error`, never into the sorted output. Returns the exit status (0 when the lines were sorted).
 int sortCommand(const std::vector<std::string>& arguments, int input, int output, int error,
                 SortOptions options);
 

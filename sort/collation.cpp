@@ -111,7 +111,10 @@ FoldedKey foldedKey(std::string_view line) {
     char bytes[foldedKeyBytes] = {};
     if (!line.empty())
         std::memcpy(bytes, line.data(), std::min(line.size(), foldedKeyBytes));
-    return FoldedKey{ordered(fold8(load8(bytes))), ordered(fold8(load8(bytes + 8)))};
+    FoldedKey key;
+    for (std::size_t word = 0; word < 4; ++word)
+        key.words[word] = ordered(fold8(load8(bytes + 8 * word)));
+    return key;
 }
 
 int compareLines(std::string_view a, std::string_view b, std::size_t start) {

@@ -10,19 +10,25 @@ namespace kelvora {
 /// their unaccented capitals, every other byte as itself.
 std::uint8_t foldByte(std::uint8_t byte);
 
-/// The first sixteen folded bytes as two big-endian numbers, zero padded. Two lines whose keys
-/// differ compare as their keys do; only equal keys need compareLines.
+/// The first 32 folded bytes as four big-endian numbers, zero padded. Two lines whose keys differ
+/// compare as their keys do; only equal keys need compareLines. Work-file lines share their first
+/// sixteen bytes often (a quote and two or three words), seldom their first 32.
 struct FoldedKey {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
+    std::uint64_t words[4] = {};
     friend bool operator==(const FoldedKey&, const FoldedKey&) = default;
     friend bool operator<(const FoldedKey& a, const FoldedKey& b) {
-        return a.high != b.high ? a.high < b.high : a.low < b.low;
+        if (a.words[0] != b.words[0])
+            return a.words[0] < b.words[0];
+        if (a.words[1] != b.words[1])
+            return a.words[1] < b.words[1];
+        if (a.words[2] != b.words[2])
+            return a.words[2] < b.words[2];
+        return a.words[3] < b.words[3];
     }
 };
 
 /// The number of leading bytes a FoldedKey covers.
-constexpr std::size_t foldedKeyBytes = 16;
+constexpr std::size_t foldedKeyBytes = 32;
 
 FoldedKey foldedKey(std::string_view line);
 

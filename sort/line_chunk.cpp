@@ -90,8 +90,9 @@ class KeyRun : public SortedRun {
 
 }  // namespace
 
-LineChunk::LineChunk(std::size_t capacity)
-    : capacity_(std::min(capacity, maximumCapacity) & ~std::size_t{15}) {
+LineChunk::LineChunk(std::size_t limit, std::size_t reserved)
+    : limit_(std::min(limit, maximumCapacity) & ~std::size_t{15}),
+      capacity_(std::min(std::max(reserved, std::size_t{4096}), limit_) & ~std::size_t{15}) {
     base_ = mapMemory(capacity_);
 }
 
@@ -108,26 +109,31 @@ void LineChunk::addKey(std::size_t offset, std::size_t length) {
 }
 
 void LineChunk::grow() {
-    // Only a line longer than the whole block brings us here; no keys exist yet.
-    if (capacity_ == maximumCapacity)
+    // Past the limit only for a line longer than the whole block, when no keys exist yet.
+    const std::size_t ceiling = keyCount_ > 0 ? limit_ : maximumCapacity;
+    if (capacity_ >= ceiling)
         throw SortFailure("line too long");
-    const std::size_t larger = std::min(capacity_ * 2, maximumCapacity);
+    const std::size_t larger = std::min(capacity_ * 2, ceiling) & ~std::size_t{15};
     void* memory = ::mremap(base_, capacity_, larger, MREMAP_MAYMOVE);
     if (memory == MAP_FAILED)
         raiseSortFailure("cannot reserve sort memory", errno);
+    ::madvise(memory, larger, MADV_HUGEPAGE);
     base_ = static_cast<char*>(memory);
+    // The keys stay at the back.
+    const std::size_t keyBytes = keyCount_ * sizeof(SortKey);
+    std::memmove(base_ + larger - keyBytes, base_ + capacity_ - keyBytes, keyBytes);
     capacity_ = larger;
 }
 
 bool LineChunk::fill(int fd) {
-    const std::size_t smallestRead = std::max<std::size_t>(256, capacity_ / 1024);
     for (;;) {
+        const std::size_t smallestRead = std::max<std::size_t>(256, capacity_ / 1024);
         const std::size_t keysStart = capacity_ - keyCount_ * sizeof(SortKey);
         // Every byte read may end a line and so need a key: keep room for one key per byte.
         const std::size_t block =
             std::min(largestRead, (keysStart - dataEnd_) / (sizeof(SortKey) + 1));
         if (block < smallestRead) {
-            if (keyCount_ > 0)
+            if (keyCount_ > 0 && capacity_ >= limit_)
                 return false;
             grow();
             continue;

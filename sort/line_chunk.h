@@ -20,14 +20,15 @@ struct SortKey {
 /// fixed allocation bounds both however long the lines are.
 class LineChunk {
   public:
-    /// `capacity` bytes are reserved, not touched: a small input costs little memory.
-    explicit LineChunk(std::size_t capacity);
+    /// `reserved` bytes are mapped at first, not touched; the block grows as lines come, up to
+    /// `limit` bytes (beyond it only for one line longer than the whole block).
+    LineChunk(std::size_t limit, std::size_t reserved);
     ~LineChunk();
     LineChunk(const LineChunk&) = delete;
     LineChunk& operator=(const LineChunk&) = delete;
 
-    /// Reads lines from `fd` until the block is full or the input ends; true at the end. A last
-    /// line without a line feed counts as a line at the end of the input.
+    /// Reads lines from `fd` until the block is full at its limit or the input ends; true at the
+    /// end. A last line without a line feed counts as a line at the end of the input.
     bool fill(int fd);
     bool empty() const { return keyCount_ == 0; }
     /// Sorts the keys in up to `threads` parts at once; each part becomes one sorted run.
@@ -41,6 +42,7 @@ class LineChunk {
     void grow();
 
     char* base_ = nullptr;
+    std::size_t limit_ = 0;
     std::size_t capacity_ = 0;
     std::size_t dataEnd_ = 0;
     std::size_t parsedEnd_ = 0;

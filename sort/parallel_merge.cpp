@@ -164,8 +164,12 @@ void mergeInParallel(const std::vector<const SortedRun*>& runs, PieceOutput& out
                 mergeLines(sources, buffer);
                 buffer.flush();
                 output.written(piece, slot, static_cast<std::uint64_t>(buffer.total() - before));
-                if (output.ordered())
+                if (output.ordered()) {
+                    // Every piece up to this one is written: what lies before the next is merged.
+                    for (std::size_t run = 0; shape.releaseMerged && run < runs.size(); ++run)
+                        runs[run]->release(cuts[(piece + 1) * runs.size() + run]);
                     turns.written(piece);
+                }
             }
         } catch (...) {
             turns.fail(std::current_exception());

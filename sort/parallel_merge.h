@@ -20,6 +20,9 @@ struct MergeShape {
     std::uint64_t pieceBytes = std::numeric_limits<std::uint64_t>::max();
     /// Memory for the splitter lines and the cut positions, which bounds the number of pieces.
     std::size_t scratchBytes = 0;
+    /// The runs are read this once: as the pieces of an ordered output are written, each run
+    /// gives back what they took from it.
+    bool releaseMerged = false;
 };
 
 /// Where the pieces of a merge go. Each merge thread writes its pieces through its own descriptor.

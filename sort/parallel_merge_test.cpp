@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,8 +60,9 @@ class MemoryRuns {
     explicit MemoryRuns(const std::vector<std::string>& texts) {
         for (const std::string& text : texts) {
             const FileHandle input = memoryFile(text);
-            // Room for a key for every byte, so that one fill takes all of it.
-            chunks_.push_back(std::make_unique<LineChunk>(text.size() * 64 + (1 << 20)));
+            // Room for a key for every byte, so that one fill takes all of it; the block starts
+            // small and grows to it.
+            chunks_.push_back(std::make_unique<LineChunk>(text.size() * 64 + (1 << 20), 4096));
             EXPECT_TRUE(chunks_.back()->fill(input.get()));
             for (auto& run : chunks_.back()->sort(1))
                 runs_.push_back(std::move(run));
@@ -190,6 +192,38 @@ TEST_F(ParallelMerge, PiecesAddUpToTheWholeMerge) {
                 << where << ", merged into the spill files again";
         }
     }
+}
+
+TEST_F(ParallelMerge, AFinalMergeGivesBackWhatItHasMergedAndNothingElse) {
+    // Runs of several release steps each, spilled in small pieces, so that the runs' segments
+    // share pages in the stripe files.
+    const MemoryRuns memory({randomLines(31, 120000, "abcdefghXYZ ", 200),
+                             randomLines(32, 120000, "abcdefghXYZ ", 200)});
+    const std::string expected = mergedWhole(memory.runs());
+    const unsigned stripeCount = 4;
+    SpillStripes stripes(spillDirectory(), stripeCount);
+    std::vector<std::unique_ptr<SpillRun>> spilled;
+    const MergeShape pieces{.threads = stripeCount, .pieceBytes = 300000, .scratchBytes = 1 << 20};
+    for (const SortedRun* run : memory.runs()) {
+        mergeInParallel({run}, stripes, "test write", pieces);
+        spilled.push_back(stripes.takeRun());
+    }
+    const auto allocated = [&] {
+        std::uint64_t bytes = 0;
+        for (unsigned stripe = 0; stripe < stripeCount; ++stripe) {
+            struct stat status {};
+            EXPECT_EQ(::fstat(stripes.descriptor(stripe), &status), 0);
+            bytes += static_cast<std::uint64_t>(status.st_blocks) * 512;
+        }
+        return bytes;
+    };
+    EXPECT_GE(allocated(), expected.size());
+
+    MergeShape releasing = pieces;
+    releasing.releaseMerged = true;
+    EXPECT_TRUE(mergedInPieces(runPointers(spilled), releasing) == expected);
+    // Only the pages at the ends of each release step are left.
+    EXPECT_LT(allocated(), expected.size() / 16);
 }
 
 TEST_F(ParallelMerge, CutsFallWhereTheCollationSays) {

@@ -3,14 +3,20 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "sort/line_chunk.h"
+#include "sort/memory_room.h"
 #include "sort/parallel_merge.h"
+#include "sort/sort_failure.h"
+#include "sort/sort_io.h"
+#include "sort/sort_resources.h"
 #include "sort/spill_file.h"
 
 namespace kelvora {
@@ -36,11 +42,20 @@ unsigned usableCores() {
 /// merge threads' output buffers share a sixteenth and the splitters of their pieces the last.
 /// Once all the input is in spill files the chunk's share goes to the threads' buffers.
 struct Plan {
-    explicit Plan(const SortOptions& options)
-        : budget(std::max(options.memoryBudget, smallestBudget)),
-          threads(std::max(options.threads, 1U)),
+    explicit Plan(const SortResources& resources)
+        : budget(std::max(resources.budget, smallestBudget)),
+          threads(std::max(resources.threads, 1U)),
           chunk(budget - budget / 8),
           fanIn(std::clamp<std::size_t>(budget / (2 * smallestBuffer), 2, largestFanIn)) {}
+
+    /// What the chunk maps at first: room for all of an input of known size with a key for every
+    /// line of 64 bytes or more, a little for one of unknown size; it grows from there.
+    std::size_t firstReservation(std::optional<std::uint64_t> inputBytes) const {
+        if (!inputBytes)
+            return std::min(chunk, std::size_t{1} << 20);
+        return static_cast<std::size_t>(std::min<std::uint64_t>(
+            chunk, *inputBytes + *inputBytes / 2 + (std::size_t{64} << 10)));
+    }
 
     /// For the sorted parts of the chunk in memory, `bytes` in all.
     MergeShape chunkMerge(std::uint64_t bytes) const {
@@ -49,7 +64,8 @@ struct Plan {
         shape.threads = threadsFor(
             std::min<std::uint64_t>(outputs / smallestBuffer, bytes / smallestShareOfWork));
         shape.outputBuffer =
-            std::clamp(outputs / shape.threads, smallestBuffer, largestOutputBuffer);
+            std::clamp<std::uint64_t>(std::min<std::uint64_t>(outputs, bytes) / shape.threads,
+                                      smallestBuffer, largestOutputBuffer);
         return withPieces(shape);
     }
 
@@ -123,8 +139,45 @@ void mergeRuns(std::vector<std::unique_ptr<SpillRun>> runs, SpillStripes& stripe
     }
     const std::vector<const SortedRun*> inputs = runPointers(runs);
     OrderedOutput ordered(output);
-    mergeInParallel(inputs, ordered, "write error",
-                    plan.runMerge(inputs.size(), bytesOf(inputs), true));
+    MergeShape shape = plan.runMerge(inputs.size(), bytesOf(inputs), true);
+    shape.releaseMerged = true;
+    mergeInParallel(inputs, ordered, "write error", shape);
+}
+
+/// The sort itself; memory it cannot have anywhere but in its own mappings raises bad_alloc.
+void sortWithin(int input, int output, const SortOptions& options) {
+    const Plan plan(
+        fitSort(options.memoryBudget, options.threads, memoryRoomNow(), threadStackBytes()));
+    auto chunk = std::make_unique<LineChunk>(plan.chunk, plan.firstReservation(bytesLeft(input)));
+    // Made at the first spill, before any merge thread runs: the ending signals held back while a
+    // spill file is named must not reach a thread that does not hold them.
+    std::unique_ptr<SpillStripes> stripes;
+    std::vector<std::unique_ptr<SpillRun>> runs;
+    readAhead(input, plan.chunk);
+    for (;;) {
+        const bool atEnd = chunk->fill(input);
+        // The next chunk's bytes come in while this one is sorted and spilled.
+        if (!atEnd)
+            readAhead(input, plan.chunk);
+        const auto parts = chunk->sort(plan.threads);
+        const std::vector<const SortedRun*> sorted = runPointers(parts);
+        const MergeShape shape = plan.chunkMerge(bytesOf(sorted));
+        if (atEnd && runs.empty()) {
+            OrderedOutput ordered(output);
+            mergeInParallel(sorted, ordered, "write error", shape);
+            return;
+        }
+        if (!chunk->empty()) {
+            if (!stripes)
+                stripes = std::make_unique<SpillStripes>(options.temporaryDirectory, plan.threads);
+            runs.push_back(spill(sorted, *stripes, shape));
+        }
+        if (atEnd)
+            break;
+        chunk->reset();
+    }
+    chunk.reset();
+    mergeRuns(std::move(runs), *stripes, output, plan);
 }
 
 }  // namespace
@@ -164,43 +217,19 @@ std::optional<std::size_t> parseMemoryBudget(std::string_view text) {
 SortOptions sortOptionsFromEnvironment() {
     SortOptions options;
     options.threads = usableCores();
-    if (const char* memory = std::getenv("KELVORA_SORT_MEMORY")) {
-        if (auto budget = parseMemoryBudget(memory))
-            options.memoryBudget = *budget;
-    }
+    if (const char* memory = std::getenv("KELVORA_SORT_MEMORY"))
+        options.memoryBudget = parseMemoryBudget(memory);
     if (const char* directory = std::getenv("TMPDIR"); directory && *directory)
         options.temporaryDirectory = directory;
     return options;
 }
 
 void sortLines(int input, int output, const SortOptions& options) {
-    const Plan plan(options);
-    auto chunk = std::make_unique<LineChunk>(plan.chunk);
-    // Made at the first spill, before any merge thread runs: the ending signals held back while a
-    // spill file is named must not reach a thread that does not hold them.
-    std::unique_ptr<SpillStripes> stripes;
-    std::vector<std::unique_ptr<SpillRun>> runs;
-    for (;;) {
-        const bool atEnd = chunk->fill(input);
-        const auto parts = chunk->sort(plan.threads);
-        const std::vector<const SortedRun*> sorted = runPointers(parts);
-        const MergeShape shape = plan.chunkMerge(bytesOf(sorted));
-        if (atEnd && runs.empty()) {
-            OrderedOutput ordered(output);
-            mergeInParallel(sorted, ordered, "write error", shape);
-            return;
-        }
-        if (!chunk->empty()) {
-            if (!stripes)
-                stripes = std::make_unique<SpillStripes>(options.temporaryDirectory, plan.threads);
-            runs.push_back(spill(sorted, *stripes, shape));
-        }
-        if (atEnd)
-            break;
-        chunk->reset();
+    try {
+        sortWithin(input, output, options);
+    } catch (const std::bad_alloc&) {
+        raiseSortFailure("cannot reserve sort memory", ENOMEM);
     }
-    chunk.reset();
-    mergeRuns(std::move(runs), *stripes, output, plan);
 }
 
 }  // namespace kelvora

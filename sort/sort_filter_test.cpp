@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file_handle.h"
+#include "core/system_io.h"
 #include "sort/collation.h"
 #include "sort/sort_failure.h"
 #include "sort/sort_io.h"
@@ -180,6 +182,31 @@ TEST_F(SortFilter, SpillsOnlyBeyondTheBudget) {
     ASSERT_EQ(::lseek(in.get(), 0, SEEK_SET), 0);
     options.memoryBudget = std::size_t{16} << 20;
     EXPECT_NO_THROW(sortLines(in.get(), out.get(), options));
+}
+
+TEST_F(SortFilter, APipeWithNoSizeSortsInMemoryAsItsLinesCome) {
+    // Short lines need far more room for their keys than for their bytes: the block grows from
+    // its first small mapping many times, keys and all.
+    const std::string input =
+        randomLines(13, 400000, "abcABC", 6) + randomLines(14, 20000, "xyz", 90);
+    const std::string expected = gnuSort(input);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    std::thread writer([&] {
+        EXPECT_EQ(writeAll(pipe[1], input), 0);
+        ::close(pipe[1]);
+    });
+    const FileHandle in(pipe[0]);
+    writeFile(dir() / "out", "");
+    const FileHandle out(::open((dir() / "out").c_str(), O_WRONLY));
+    SortOptions options;
+    options.memoryBudget = std::size_t{64} << 20;
+    // With no spill folder a spill would fail.
+    options.temporaryDirectory = (dir() / "no-such-folder").string();
+    options.threads = 4;
+    EXPECT_NO_THROW(sortLines(in.get(), out.get(), options));
+    writer.join();
+    EXPECT_TRUE(readFile(dir() / "out") == expected);
 }
 
 TEST_F(SortFilter, FullOutputDiskIsAnError) {

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string_view half :
          {std::string_view(input).substr(0, split), std::string_view(input).substr(split)}) {
         const int fd = memoryFile(half);
-        chunks.push_back(std::make_unique<LineChunk>(half.size() * 64 + (1 << 20)));
+        chunks.push_back(std::make_unique<LineChunk>(half.size() * 64 + (1 << 20), 4096));
         if (!chunks.back()->fill(fd))
             std::abort();
         for (auto& run : chunks.back()->sort(1))

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace kelvora {
@@ -12,5 +14,14 @@ void writeAllOrFail(int fd, std::string_view bytes, const char* what);
 /// SortFailure naming `what` when the read fails.
 std::size_t readOrFail(int fd, char* buffer, std::size_t size, const char* what,
                        long long offset = -1);
+
+/// The bytes a regular file has left to read from its current offset; empty for anything else (a
+/// pipe has no size).
+std::optional<std::uint64_t> bytesLeft(int fd);
+
+/// Asks the kernel to read `fd` ahead of the sort: a wide read-ahead window for the whole file,
+/// and the next `bytes` from the current offset fetched now, while the lines already read are
+/// sorted. Only hints: nothing happens for a pipe.
+void readAhead(int fd, std::uint64_t bytes);
 
 }  // namespace kelvora

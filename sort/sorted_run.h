@@ -28,6 +28,9 @@ class SortedRun {
     /// reads them from a file reads through `buffer`, growing it only for a line longer than it.
     virtual std::unique_ptr<LineSource> lines(std::uint64_t from, std::uint64_t to,
                                               PageBuffer& buffer) const = 0;
+    /// The lines before `position` are merged and no longer read; a run in a file gives back the
+    /// memory and disk space they take. Positions given grow from call to call.
+    virtual void release(std::uint64_t position) const { static_cast<void>(position); }
 };
 
 /// The runs of `owned`, as a merge takes them.

@@ -5,10 +5,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <vector>
 
 #include "sort/sort_failure.h"
+#include "sort/worker_threads.h"
 
 namespace kelvora {
 
@@ -50,6 +52,14 @@ FileHandle createSpillFile(const std::string& directory) {
 SpillStripes::SpillStripes(const std::string& directory, unsigned count) : ends_(count) {
     for (unsigned i = 0; i < count; ++i)
         files_.push_back(createSpillFile(directory));
+}
+
+SpillStripes::~SpillStripes() {
+    std::atomic<std::size_t> next{0};
+    runOnThreads(static_cast<unsigned>(files_.size()), [&](unsigned) {
+        for (std::size_t file; (file = next++) < files_.size();)
+            ::ftruncate(files_[file].get(), 0);
+    });
 }
 
 void SpillStripes::written(std::size_t piece, unsigned slot, std::uint64_t bytes) {

@@ -25,6 +25,11 @@ class SpillStripes : public PieceOutput {
     /// Creates `count` spill files in `directory`, enough for merges of up to `count` threads;
     /// raises a SortFailure when one cannot be made.
     SpillStripes(const std::string& directory, unsigned count);
+    /// Empties the files side by side before they close: giving back the space of large spill
+    /// files one after another, as the last close does, would hold up the end of the sort.
+    ~SpillStripes() override;
+    SpillStripes(const SpillStripes&) = delete;
+    SpillStripes& operator=(const SpillStripes&) = delete;
 
     int descriptor(unsigned slot) const override { return files_[slot].get(); }
     bool ordered() const override { return false; }

@@ -36,6 +36,29 @@ void SpillRun::discard() const {
                     static_cast<off_t>(span.first), static_cast<off_t>(span.second - span.first));
 }
 
+void SpillRun::release(std::uint64_t position) const {
+    constexpr std::uint64_t page = 4096;
+    constexpr std::uint64_t step = std::uint64_t{8} << 20;
+    const std::lock_guard lock(releasing_);
+    if (position < released_ + step && position < size_)
+        return;
+    for (std::size_t index = 0; index < segments_.size(); ++index) {
+        const std::uint64_t start = std::max(starts_[index], released_);
+        const std::uint64_t end = std::min(starts_[index] + segments_[index].length, position);
+        if (start >= end)
+            continue;
+        // Only whole pages: the pages at the ends may hold bytes of other runs or unread lines.
+        const std::uint64_t base = segments_[index].offset - starts_[index];
+        const std::uint64_t first = (base + start + page - 1) / page * page;
+        const std::uint64_t last = (base + end) / page * page;
+        if (first < last)
+            ::fallocate(stripes_.descriptor(segments_[index].stripe),
+                        FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(first),
+                        static_cast<off_t>(last - first));
+    }
+    released_ = position;
+}
+
 std::size_t SpillRun::readAt(std::uint64_t position, char* buffer, std::size_t size) const {
     if (position >= size_)
         return 0;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ class SpillRun : public SortedRun {
     std::size_t readAt(std::uint64_t position, char* buffer, std::size_t size) const;
     /// Gives the run's disk space back, where the file system can, once it is merged into another.
     void discard() const;
+    /// Gives back, in steps of several megabytes, the whole pages of the lines before `position`:
+    /// a final merge so frees the spill files' page cache as it goes, and its output takes those
+    /// pages up again instead of fresh ones.
+    void release(std::uint64_t position) const override;
 
   private:
     /// Where the first line starting at or after `position` starts, its text in `line`; size_
@@ -48,6 +53,9 @@ class SpillRun : public SortedRun {
     /// Where each segment starts among the run's positions.
     std::vector<std::uint64_t> starts_;
     std::uint64_t size_ = 0;
+    mutable std::mutex releasing_;
+    /// Where the lines not yet given back start.
+    mutable std::uint64_t released_ = 0;
 };
 
 /// Reads back the lines of a spilled run from position `from` to `to` through `buffer`.

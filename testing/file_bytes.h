@@ -14,7 +14,12 @@ namespace kelvora {
 /// Every byte of the file at `path`; empty when it cannot be read.
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in)
+        return {};
+    // Block by block: a byte at a time is slow for the large files of the sort's tests.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 /// Makes the file at `path` hold exactly `bytes`.

@@ -25,10 +25,11 @@ class ProgramProcess {
   public:
     /// Starts the program in `folder` with `arguments` after its name and `environment`
     /// ("NAME=value" entries) as its whole environment; `inChild` runs in the child just before
-    /// the program starts.
+    /// the program starts. `program` is the program to run, the build's own by default.
     ProgramProcess(const std::filesystem::path& folder, const std::vector<std::string>& environment,
                    const std::function<void()>& inChild = {},
-                   const std::vector<std::string>& arguments = {})
+                   const std::vector<std::string>& arguments = {},
+                   const std::string& program = programPath())
         : output_(::mkstemp(outputName_)),
           error_(::mkstemp(errorName_)),
           input_(openInput()),
@@ -45,13 +46,13 @@ class ProgramProcess {
               for (std::string& entry : entries)
                   envp.push_back(entry.data());
               envp.push_back(nullptr);
-              std::string program = programPath();
+              std::string name = program;
               std::vector<std::string> words = arguments;
-              std::vector<char*> argv{program.data()};
+              std::vector<char*> argv{name.data()};
               for (std::string& word : words)
                   argv.push_back(word.data());
               argv.push_back(nullptr);
-              ::execve(program.c_str(), argv.data(), envp.data());
+              ::execve(name.c_str(), argv.data(), envp.data());
               return 127;
           }) {
         ::close(inputEnds_[0]);

@@ -23,9 +23,11 @@ struct ProcessResult {
 
 /// Runs the built interpreter as {path, "/C", text} in `directory` with standard input from
 /// `input` (a path, /dev/null by default). `inChild` runs in the child just before exec.
+/// `interpreter` is the program to run, the build's own by default.
 inline ProcessResult runInterpreter(const std::filesystem::path& directory, const std::string& text,
                                     const std::string& input = "/dev/null",
-                                    const std::function<void()>& inChild = {}) {
+                                    const std::function<void()>& inChild = {},
+                                    const std::string& interpreter = interpreterProgramPath()) {
     char outputName[] = "/tmp/kv-out-XXXXXX";
     char errorName[] = "/tmp/kv-err-XXXXXX";
     const int output = mkstemp(outputName);
@@ -39,7 +41,6 @@ inline ProcessResult runInterpreter(const std::filesystem::path& directory, cons
         dup2(error, 2);
         if (inChild)
             inChild();
-        const std::string interpreter = interpreterProgramPath();
         execl(interpreter.c_str(), interpreter.c_str(), "/C", text.c_str(), nullptr);
         return 127;
     });
