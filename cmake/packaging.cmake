@@ -1,7 +1,14 @@
 # Packages made by `cpack -G DEB` and `cpack -G TGZ` from a build folder: the installed tree of
 # bin/, libexec/kelvora/ and share/.
-set(KELVORA_PACKAGE_CONTACT "The kelvora authors <kelvora@example.org>" CACHE STRING
+set(kelvora_default_contact "The kelvora authors <kelvora@example.org>")
+set(KELVORA_PACKAGE_CONTACT "${kelvora_default_contact}" CACHE STRING
     "Maintainer of the Debian package: name and <address>")
+# A build folder configured by an earlier version holds that version's default, which had no
+# address: it takes the new default instead of stopping the configure.
+if(KELVORA_PACKAGE_CONTACT STREQUAL "The kelvora authors")
+  set(KELVORA_PACKAGE_CONTACT "${kelvora_default_contact}" CACHE STRING
+      "Maintainer of the Debian package: name and <address>" FORCE)
+endif()
 if(NOT KELVORA_PACKAGE_CONTACT MATCHES "^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+>$")
   message(FATAL_ERROR "KELVORA_PACKAGE_CONTACT is \"${KELVORA_PACKAGE_CONTACT}\": "
                       "give a name and an address, as in \"A. Maintainer <maintainer@example.org>\"")
