@@ -66,7 +66,7 @@ TEST(EntryTally, EveryByteAndEveryFieldsPlaceCounts) {
     ListEntry bWithSortOfA = b;
     aWithSortOfB.sortText = b.sortText;
     bWithSortOfA.sortText = a.sortText;
-    EXPECT_NE(given, tallyOf({aWithSortOfB, bWithSortOfA})) << "sort texts exchanged";
+    EXPECT_NE(given, tallyOf({aWithSortOfB, bWithSortOfA})) << "the two sort texts exchanged";
 }
 
 }  // namespace
