@@ -41,10 +41,10 @@ cmake -S "$source" -B "$scratch/contact" -DBUILD_TESTING=OFF \
 grep -qF 'set(CPACK_PACKAGE_CONTACT "A. Packager <packager@example.net>")' \
     "$scratch/contact/CPackConfig.cmake" || fail "the given contact is not the package's"
 if cmake -S "$source" -B "$scratch/no-address" -DBUILD_TESTING=OFF \
-    -DKELVORA_PACKAGE_CONTACT="The kelvora authors" >"$scratch/log.txt" 2>&1; then
+    -DKELVORA_PACKAGE_CONTACT="Packager" >"$scratch/log.txt" 2>&1; then
     fail "a contact without an address was accepted"
 fi
-grep -q 'KELVORA_PACKAGE_CONTACT is "The kelvora authors"' "$scratch/log.txt" ||
+grep -q 'KELVORA_PACKAGE_CONTACT is "Packager"' "$scratch/log.txt" ||
     fail "no reason for refusing the contact: $(cat "$scratch/log.txt")"
 
 for program in kelvora kelvora-command kelvora-keys; do
