@@ -10,6 +10,7 @@
 
 #include "testing/built_programs.h"
 #include "testing/file_bytes.h"
+#include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
@@ -44,8 +45,7 @@ TEST_P(ClosedDescriptors, LeaveTheProgramsFilesAlone) {
     const bool inputClosed = GetParam().closed.front() == 0;
     // With input closed the name comes from the option; the listing question still reads keys.
     ProgramProcess run(
-        scratch.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()},
-        [&] { closeAll(GetParam().closed); },
+        scratch.path(), runEnvironment(), [&] { closeAll(GetParam().closed); },
         inputClosed ? std::vector<std::string>{"--list=dir"} : std::vector<std::string>{});
     run.type("\r");
     run.endInput();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/file_bytes.h"
+#include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/run_support.h"
@@ -58,11 +59,10 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     if (c.withList)
         writeFile("dir.lst", joined(records));
 
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()},
-                       [&] {
-                           if (c.setUp && !c.setUp())
-                               ::_exit(childSetupRefused);
-                       });
+    ProgramProcess run(dir.path(), runEnvironment(), [&] {
+        if (c.setUp && !c.setUp())
+            ::_exit(childSetupRefused);
+    });
     run.type(c.keys);
     run.endInput();
     const int status = run.wait();

@@ -14,6 +14,7 @@
 #include "testing/built_programs.h"
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
+#include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
@@ -37,8 +38,7 @@ TEST(ExitStatus, OfTheProgramIsZeroHoweverTheRunEnds) {
     for (const auto& c : cases) {
         ScratchDirectory dir;
         fs::copy_file(exampleListPath(), "dir.lst");
-        ProgramProcess run(dir.path(),
-                           {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()});
+        ProgramProcess run(dir.path(), runEnvironment());
         run.type(c.keys);
         run.endInput();
         EXPECT_EQ(run.wait(), 0) << c.name << "\n" << run.output();
@@ -52,12 +52,11 @@ TEST(ExitStatus, OfTheProgramIsZeroWhenAFileSizeLimitStopsAWrite) {
     writeFile("dir.lst", joined(records));
     // Room for the list and its backup, not for the export's 106-byte lines.
     constexpr rlim_t limit = 4000;
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()},
-                       [] {
-                           std::signal(SIGXFSZ, SIG_DFL);
-                           const rlimit size{limit, limit};
-                           ::setrlimit(RLIMIT_FSIZE, &size);
-                       });
+    ProgramProcess run(dir.path(), runEnvironment(), [] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit size{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    });
     run.type("\rn\r");
     run.endInput();
     EXPECT_EQ(run.wait(), 0);

@@ -12,6 +12,7 @@
 #include "testing/built_programs.h"
 #include "testing/call_trace.h"
 #include "testing/file_bytes.h"
+#include "testing/headless_run.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
 
@@ -44,7 +45,7 @@ TEST_P(FifoAtOpen, IsRefusedAndTheRunEnds) {
         fs::temp_directory_path() / ("kv-fifo-trace-" + std::to_string(getpid()));
     const std::string rule = std::string(swapped.program) + ":" + swapped.call + ":" +
                              (folder / swapped.file).string() + ":1:FIFO";
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()};
+    std::vector<std::string> environment = runEnvironment();
     for (const std::string& entry : callFaultEnvironment(trace, rule))
         environment.push_back(entry);
 

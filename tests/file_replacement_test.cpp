@@ -14,6 +14,7 @@
 #include "testing/built_programs.h"
 #include "testing/call_trace.h"
 #include "testing/file_bytes.h"
+#include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
@@ -46,7 +47,7 @@ std::string joinedRules(const std::string& first, const std::string& second) {
 /// A whole headless run in the current folder that sorts the list and declines the listing,
 /// with the calls traced to `trace` and `faults` applied; its exit status.
 int tracedRun(const fs::path& trace, const std::string& faults) {
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()};
+    std::vector<std::string> environment = runEnvironment();
     for (const std::string& entry : callFaultEnvironment(trace, faults))
         environment.push_back(entry);
     ProgramProcess run(fs::current_path(), environment);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/headless_run.h"
 #include "testing/program_process.h"
 #include "testing/run_support.h"
 #include "testing/test_support.h"
@@ -33,7 +34,7 @@ TEST_P(OversizedList, IsRefusedBeforeAByteIsCopied) {
     writeFile("dir.lst", "");
     std::filesystem::resize_file("dir.lst", static_cast<std::uintmax_t>(c.size));
 
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()});
+    ProgramProcess run(dir.path(), runEnvironment());
     run.type("\r");
     run.endInput();
     EXPECT_EQ(run.wait(), 0);

@@ -11,6 +11,7 @@
 
 #include "testing/built_programs.h"
 #include "testing/file_bytes.h"
+#include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
@@ -54,7 +55,7 @@ TEST_P(Answered, RunsToItsEndAndSaysHowItWent) {
 
     // Started outside the folder, which it is given as its argument.
     ProgramProcess run(
-        scratch.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + c.comspec},
+        scratch.path(), runEnvironment(c.comspec),
         [&] {
             if (c.keys == closedInput)
                 ::close(0);

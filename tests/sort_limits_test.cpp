@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/random_lines.h"
@@ -145,7 +146,7 @@ TEST(SortLimitsWholeRun, TheExampleListSortsUnderAQuarterGigabyteOfAddressSpace)
     ASSERT_EQ(records.size(), 49U);
 
     ProgramProcess run(
-        dir.path(), {"PATH=/usr/bin:/bin", std::string("COMSPEC=") + KELVORA_PLAIN_INTERPRETER},
+        dir.path(), runEnvironment(KELVORA_PLAIN_INTERPRETER),
         [] { limit(RLIMIT_AS, 250000 * kibibyte); }, {}, KELVORA_PLAIN_PROGRAM);
     run.type("\rn\r");
     run.endInput();

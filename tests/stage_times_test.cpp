@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/run_support.h"
@@ -20,8 +21,9 @@ TEST(StageTimes, EachStageAppendsItsNameAndSeconds) {
     writeFile("dir.lst", joined(mixedCaseRecords(30)));
     writeFile("times", "earlier 1.0\n");
 
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath(),
-                                    "KELVORA_STAGE_TIMES=" + (dir.path() / "times").string()});
+    std::vector<std::string> environment = runEnvironment();
+    environment.push_back("KELVORA_STAGE_TIMES=" + (dir.path() / "times").string());
+    ProgramProcess run(dir.path(), environment);
     run.type("\ry\r");
     run.endInput();
     EXPECT_EQ(run.wait(), 0);

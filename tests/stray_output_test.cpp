@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/run_support.h"
@@ -26,7 +27,7 @@ TEST(StrayOutput, AWriterLeftByTheInterpreterCannotStopTheRun) {
                           interpreterProgramPath() + " \"$@\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
-    ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin", "COMSPEC=" + script.string()});
+    ProgramProcess run(dir.path(), runEnvironment(script.string()));
     run.type("\rn\r");
     run.endInput();
     const int status = run.wait();

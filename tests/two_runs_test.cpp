@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/run_support.h"
@@ -39,8 +40,7 @@ TEST(TwoRuns, TheSecondInTheSameFolderIsRefusedAndTheFirstIsUnharmed) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(49);
     writeFile("dir.lst", joined(records));
-    const std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
-                                                  "COMSPEC=" + interpreterProgramPath()};
+    const std::vector<std::string> environment = runEnvironment();
 
     // The first waits at the title screen for its list name.
     ProgramProcess first(dir.path(), environment);
