@@ -9,14 +9,14 @@
 
 namespace kelvora {
 
-namespace {
-
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 /// A nameless file can be given a name without a privilege only through its entry in /proc.
 bool namelessFilesCanBeNamed() {

@@ -9,6 +9,9 @@
 
 namespace kelvora {
 
+/// The folder that holds `path`: "." for a bare name, "/" for a name in the root.
+std::string folderOf(const std::string& path);
+
 /// Where an atomic replacement failed, with the system's errno; `error` 0 is success.
 struct ReplacementError {
     enum class Step {

@@ -21,13 +21,6 @@ namespace {
 
 constexpr int maxSymlinkHops = 40;
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 /// The file that `path` names once symlinks of its last component are followed; it need not
 /// exist.
 std::string followSymlinks(std::string path, const std::string& givenName) {
@@ -40,7 +33,7 @@ std::string followSymlinks(std::string path, const std::string& givenName) {
         if (length < 0)
             raiseOsError(FileOperation::OpenRecord, errno, givenName);
         const std::string target(link.data(), static_cast<std::size_t>(length));
-        path = target.starts_with('/') ? target : directoryOf(path) + "/" + target;
+        path = target.starts_with('/') ? target : folderOf(path) + "/" + target;
     }
     raiseOsError(FileOperation::OpenRecord, ELOOP, givenName);
 }
