@@ -21,6 +21,8 @@ constexpr std::size_t maximumCapacity =
 constexpr std::size_t largestRead = std::size_t{4} << 20;
 // Parts smaller than this are not worth a thread of their own.
 constexpr std::size_t smallestPart = 16384;
+// How many lines ahead a merge of a chunk's run asks for the text it will copy.
+constexpr std::ptrdiff_t prefetchDistance = 8;
 
 char* mapMemory(std::size_t size) {
     void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
@@ -44,6 +46,12 @@ class KeySource : public LineSource {
     bool next(Line& line) override {
         if (next_ == end_)
             return false;
+        // The merge takes lines in key order from all over the chunk: fetch a few lines ahead.
+        if (end_ - next_ > prefetchDistance) {
+            const char* ahead = base_ + next_[prefetchDistance].offset;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         line = lineOf(base_, *next_++);
         return true;
     }
