@@ -1,7 +1,8 @@
 // Times our SORT against `LC_ALL=C sort -f` on generated work-file lines, in the same run, with
 // the same number of threads and the same memory budget, and checks that both outputs agree.
-// Each is run three times, alternating; the median time and its run's peak memory are shown, with
-// our time per line. Beside them the engine alone: sortLines on the same files in this process,
+// Each is run three times, alternating, each run into a new output file with nothing left to
+// write back from the run before; the median time and its run's peak memory are shown, with our
+// time per line. Beside them the engine alone: sortLines on the same files in this process,
 // with no program started.
 //
 // usage: sort_bench [LINES...]    (default: 1000000 10000000)
@@ -34,10 +35,19 @@ struct Measure {
     int status = -1;
 };
 
+/// Every timed run starts the same way: no output left by the one before, which its redirection
+/// would have to truncate (and the file system then write back at close), and nothing dirty that
+/// could be written back while it runs.
+void startAfresh(const std::string& output) {
+    std::remove(output.c_str());
+    sync();
+}
+
 /// Runs `argv` with standard input and output on the given files; times it and reads its peak
 /// resident memory from wait4.
 Measure runMeasured(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                     const std::string& input, const std::string& output) {
+    startAfresh(output);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -123,6 +133,7 @@ double engineSeconds(const std::string& input, const std::string& output,
                      const kelvora::SortOptions& options) {
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
+        startAfresh(output);
         const kelvora::FileHandle in(open(input.c_str(), O_RDONLY));
         const kelvora::FileHandle out(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
         const auto start = std::chrono::steady_clock::now();
@@ -171,8 +182,6 @@ int main(int argc, char** argv) {
         const std::string ours = directory + "/kelvora-bench-ours";
         const std::string gnu = directory + "/kelvora-bench-gnu";
         generate(input, lines);
-        // The fresh input's dirty pages must not be written back during one of the runs.
-        sync();
         // Alternate the two, three rounds, and take each one's median: the page cache and the
         // disk treat the first and the later runs differently.
         std::vector<Measure> oursRuns;
