@@ -1,9 +1,11 @@
 // Times our SORT against `LC_ALL=C sort -f` on generated work-file lines, in the same run, with
 // the same number of threads and the same memory budget, and checks that both outputs agree.
-// Each is run three times, alternating, each run into a new output file with nothing left to
+// Each is run five times, alternating, each run into a new output file with nothing left to
 // write back from the run before; the median time and its run's peak memory are shown, with our
-// time per line. Beside them the engine alone: sortLines on the same files in this process,
-// with no program started.
+// time per line. The ratio is the median of the five pairs' ratios, each of a run of ours and the
+// run of `sort` right after it, so that it holds when the machine's speed drifts during the runs.
+// Beside them the engine alone: sortLines on the same files in this process, with no program
+// started.
 //
 // usage: sort_bench [LINES...]    (default: 1000000 10000000)
 // environment: KELVORA_COMMAND (the interpreter; default beside this program's build tree),
@@ -116,7 +118,7 @@ void generate(const std::string& path, long lines) {
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 /// The run with the median time; a failed run wins, so that it shows.
 Measure median(std::vector<Measure> runs) {
@@ -126,6 +128,15 @@ Measure median(std::vector<Measure> runs) {
     std::sort(runs.begin(), runs.end(),
               [](const Measure& x, const Measure& y) { return x.seconds < y.seconds; });
     return runs[runs.size() / 2];
+}
+
+/// The median of the ratios of each of our runs to the run of `sort` after it.
+double medianRatio(const std::vector<Measure>& ours, const std::vector<Measure>& theirs) {
+    std::vector<double> ratios;
+    for (std::size_t pair = 0; pair < ours.size(); ++pair)
+        ratios.push_back(ours[pair].seconds / theirs[pair].seconds);
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 /// The median time of sortLines from `input` to `output` in this process.
@@ -182,8 +193,8 @@ int main(int argc, char** argv) {
         const std::string ours = directory + "/kelvora-bench-ours";
         const std::string gnu = directory + "/kelvora-bench-gnu";
         generate(input, lines);
-        // Alternate the two, three rounds, and take each one's median: the page cache and the
-        // disk treat the first and the later runs differently.
+        // Alternate the two and take each one's median: the page cache and the disk treat the
+        // first and the later runs differently.
         std::vector<Measure> oursRuns;
         std::vector<Measure> gnuRuns;
         for (int round = 0; round < rounds; ++round) {
@@ -201,7 +212,7 @@ int main(int argc, char** argv) {
         std::printf("%10ld %8.0f %9.2f %8.0f %9.2f %9.2f %7.2f %10.1f %10.1f %s\n", lines,
                     static_cast<double>(lines) * 106 / 1e6, a.seconds,
                     a.seconds * 1e9 / static_cast<double>(lines), alone, b.seconds,
-                    a.seconds / b.seconds, static_cast<double>(a.peakKilobytes) / 1024,
+                    medianRatio(oursRuns, gnuRuns), static_cast<double>(a.peakKilobytes) / 1024,
                     static_cast<double>(b.peakKilobytes) / 1024, same && engineSame ? "yes" : "NO");
         std::fflush(stdout);
         std::remove(input.c_str());
