@@ -135,6 +135,25 @@ TEST_P(Replacement, NewFilesAreSyncedPutInPlaceWholeAndTheirFolderSynced) {
 INSTANTIATE_TEST_SUITE_P(Both, Replacement, ::testing::Values(NewFiles::Nameless, NewFiles::Named),
                          [](const auto& info) { return std::string(nameOf(info.param)); });
 
+/// A list and an older backup of other records, written in the current folder; what a failed
+/// or killed replacement must leave of them.
+struct ListWithStaleBackup {
+    ListWithStaleBackup() {
+        writeFile("dir.lst", original);
+        writeFile("dir-lst.old", staleBackup);
+    }
+    /// The list as it was, the backup made from it or still the stale one, and no new file.
+    void expectLeft(bool backupMade) const {
+        EXPECT_TRUE(readFile("dir.lst") == original) << "the list changed";
+        EXPECT_TRUE(readFile("dir-lst.old") == (backupMade ? original : staleBackup))
+            << (backupMade ? "no backup" : "the backup changed");
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+
+    const std::string original = joined(mixedCaseRecords(300));
+    const std::string staleBackup = joined(mixedCaseRecords(7));
+};
+
 /// A step of a replacement made to fail, and what the run then leaves.
 struct FailedStep {
     const char* name;
@@ -151,10 +170,7 @@ TEST_P(FailedReplacement, LeavesTheDestinationAsItWasAndNoNewFile) {
     const auto& [step, files] = GetParam();
     ScratchDirectory dir;
     const fs::path folder = fs::canonical(dir.path());
-    const std::string original = joined(mixedCaseRecords(300));
-    const std::string staleBackup = joined(mixedCaseRecords(7));
-    writeFile("dir.lst", original);
-    writeFile("dir-lst.old", staleBackup);
+    const ListWithStaleBackup list;
     std::string faults = step.faults;
     for (std::size_t at; (at = faults.find("FOLDER")) != std::string::npos;)
         faults.replace(at, 6, folder.string());
@@ -166,10 +182,7 @@ TEST_P(FailedReplacement, LeavesTheDestinationAsItWasAndNoNewFile) {
     for (const TracedCall& call : tracedCalls(trace))
         hit = hit || call.result == "EIO";
     EXPECT_TRUE(hit) << "the fault was never met";
-    EXPECT_TRUE(readFile("dir.lst") == original) << "the list changed";
-    EXPECT_TRUE(readFile("dir-lst.old") == (step.backupMade ? original : staleBackup))
-        << (step.backupMade ? "no backup" : "the backup changed");
-    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    list.expectLeft(step.backupMade);
 }
 
 const FailedStep failedSteps[] = {
@@ -207,10 +220,7 @@ TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
         SCOPED_TRACE(c.name);
         ScratchDirectory dir;
         const fs::path folder = fs::canonical(dir.path());
-        const std::string original = joined(mixedCaseRecords(300));
-        const std::string staleBackup = joined(mixedCaseRecords(7));
-        writeFile("dir.lst", original);
-        writeFile("dir-lst.old", staleBackup);
+        const ListWithStaleBackup list;
         const fs::path trace = folder / "trace";
 
         EXPECT_EQ(
@@ -221,10 +231,7 @@ TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
         for (const TracedCall& call : tracedCalls(trace))
             killed = killed || (call.result == "SIGKILL" && call.program == c.program);
         EXPECT_TRUE(killed) << "the kill was never sent";
-        EXPECT_TRUE(readFile("dir.lst") == original) << "the list changed";
-        EXPECT_TRUE(readFile("dir-lst.old") == (c.backupMade ? original : staleBackup))
-            << (c.backupMade ? "no backup" : "the backup changed");
-        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        list.expectLeft(c.backupMade);
     }
 }
 
