@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/ascii_case.h"
-#include "core/drive_prefix.h"
 #include "core/outcome.h"
 
 namespace kelvora {
@@ -16,18 +15,6 @@ TEST(AsciiCase, OnlyLettersAToZChange) {
     EXPECT_FALSE(equalIgnoringAsciiCase("sort", "sorts"));
     EXPECT_FALSE(equalIgnoringAsciiCase("\x84", "\x8E"));
     EXPECT_FALSE(equalIgnoringAsciiCase("@", "`"));
-}
-
-TEST(DrivePrefix, ALetterAndAColonStartTheName) {
-    const struct {
-        std::string name;
-        std::optional<char> drive;
-    } cases[] = {
-        {"c:dir.lst", 'C'}, {"C:\\x", 'C'}, {"d:", 'D'}, {"z:/", 'Z'}, {"1:x", {}}, {"::x", {}},
-        {"dir.lst", {}},    {"c", {}},      {"", {}},    {"@:x", {}},  {"[:x", {}}, {"c;x", {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(driveLetter(c.name), c.drive) << c.name;
 }
 
 TEST(Outcome, HoldsTheValueOrRaisesTheRefusal) {

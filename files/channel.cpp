@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "files/os_error.h"
+#include "core/os_error.h"
 
 namespace kelvora {
 

@@ -8,19 +8,19 @@
 
 #include "core/failure.h"
 #include "core/file_handle.h"
+#include "core/os_error.h"
 #include "files/channel.h"
-#include "files/disk_path.h"
 #include "files/field_reader.h"
-#include "files/file_attributes.h"
-#include "files/file_name.h"
-#include "files/list_guard.h"
-#include "files/list_replacement.h"
-#include "files/os_error.h"
 #include "files/record_channel.h"
-#include "files/regular_file.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
-#include "files/write_target_check.h"
+#include "names/disk_path.h"
+#include "names/file_name.h"
+#include "protection/list_guard.h"
+#include "protection/list_replacement.h"
+#include "protection/regular_file.h"
+#include "protection/write_target_check.h"
+#include "replacement/file_attributes.h"
 
 namespace kelvora {
 

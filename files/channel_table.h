@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/print_destination.h"
-#include "files/file_identity.h"
 #include "files/list_entry.h"
+#include "protection/file_identity.h"
 
 namespace kelvora {
 

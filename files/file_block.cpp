@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "files/os_error.h"
+#include "core/os_error.h"
 
 namespace kelvora {
 

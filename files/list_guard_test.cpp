@@ -1,4 +1,4 @@
-#include "files/list_guard.h"
+#include "protection/list_guard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "files/channel_table.h"
-#include "files/list_replacement.h"
+#include "protection/list_replacement.h"
 #include "testing/filled_entry.h"
 #include "testing/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "files/list_replacement.h"
+#include "protection/list_replacement.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

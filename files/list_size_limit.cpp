@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/failure.h"
-#include "files/disk_path.h"
-#include "files/file_name.h"
 #include "files/record_channel.h"
+#include "names/disk_path.h"
+#include "names/file_name.h"
 
 namespace kelvora {
 

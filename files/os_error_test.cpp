@@ -1,4 +1,4 @@
-#include "files/os_error.h"
+#include "core/os_error.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core/failure.h"
-#include "files/os_error.h"
-#include "files/regular_file.h"
+#include "core/os_error.h"
+#include "protection/regular_file.h"
 
 namespace kelvora {
 

@@ -1,4 +1,4 @@
-#include "files/regular_file.h"
+#include "protection/regular_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "files/os_error.h"
-#include "files/regular_file.h"
+#include "core/os_error.h"
+#include "protection/regular_file.h"
 
 namespace kelvora {
 

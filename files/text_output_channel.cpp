@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/os_error.h"
-#include "files/regular_file.h"
+#include "core/os_error.h"
 #include "files/work_line.h"
+#include "protection/regular_file.h"
 
 namespace kelvora {
 

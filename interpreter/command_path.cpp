@@ -1,8 +1,8 @@
 #include "interpreter/command_path.h"
 
-#include "files/disk_path.h"
-#include "files/file_name.h"
 #include "interpreter/command_line.h"
+#include "names/disk_path.h"
+#include "names/file_name.h"
 
 namespace kelvora {
 

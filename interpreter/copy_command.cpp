@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <optional>
 
-#include "files/atomic_replacement.h"
-#include "files/file_attributes.h"
-#include "files/regular_file.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_path.h"
 #include "interpreter/file_copy.h"
 #include "interpreter/file_descriptor.h"
+#include "protection/regular_file.h"
+#include "replacement/atomic_replacement.h"
+#include "replacement/file_attributes.h"
 
 namespace kelvora {
 

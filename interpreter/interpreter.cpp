@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "core/ascii_case.h"
-#include "files/file_attributes.h"
-#include "files/regular_file.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_line.h"
 #include "interpreter/command_path.h"
 #include "interpreter/copy_command.h"
 #include "interpreter/file_descriptor.h"
 #include "interpreter/sort_command.h"
+#include "protection/regular_file.h"
+#include "replacement/file_attributes.h"
 
 namespace kelvora {
 

@@ -15,8 +15,8 @@
 #include "core/failure.h"
 #include "core/signal_policy.h"
 #include "files/channel_table.h"
+#include "protection/command_files.h"
 #include "shell/child_output.h"
-#include "shell/command_files.h"
 #include "shell/interpreter_path.h"
 
 namespace kelvora {

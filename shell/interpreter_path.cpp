@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/drive_prefix.h"
+#include "names/drive_prefix.h"
 
 namespace kelvora {
 

@@ -5,8 +5,8 @@
 #include "console/status_frame.h"
 #include "files/channel_table.h"
 #include "files/list_size_limit.h"
+#include "protection/backup_check.h"
 #include "shell/command_shell.h"
-#include "stages/backup_check.h"
 #include "stages/list_names.h"
 #include "stages/work_files.h"
 

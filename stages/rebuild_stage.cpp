@@ -7,7 +7,7 @@
 #include "console/status_frame.h"
 #include "core/failure.h"
 #include "files/channel_table.h"
-#include "files/list_replacement.h"
+#include "protection/list_replacement.h"
 #include "stages/list_names.h"
 #include "stages/work_files.h"
 

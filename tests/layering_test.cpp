@@ -102,8 +102,8 @@ TEST(Layering, RuleTellsTheDirections) {
         {"files/channel.cpp", "testing/test_support.h", false},
         {"console/screen.cpp", "terminal/terminal.h", false},
         {"terminal/terminal_display.cpp", "console/screen.h", true},
-        {"core/outcome.h", "files/file_name.h", false},
-        {"interpreter/copy_command.cpp", "files/file_name.h", true},
+        {"core/outcome.h", "names/file_name.h", false},
+        {"interpreter/copy_command.cpp", "names/file_name.h", true},
         {"interpreter/copy_command.cpp", "shell/command_shell.h", false},
         {"sort/sort_filter.cpp", "interpreter/command_line.h", false},
         {"shell/command_shell.cpp", "stages/sort_stage.h", false},
@@ -130,19 +130,26 @@ TEST(Layering, EveryIncludeInTheTreeGoesAnAllowedWay) {
     }
 }
 
-// A direction the table allows but no code takes lets the next include go that way unnoticed,
-// and links a library the folder does not need.
-TEST(Layering, EveryDirectionTheRuleAllowsIsTaken) {
+// A direction the table allows that neither the folder's code nor a folder it uses needs lets the
+// next include go that way unnoticed, and links a library the folder does not need. A folder that
+// stops using one keeps it on its line only while a folder it still uses needs it (the build asks
+// every line to list what its folders use).
+TEST(Layering, EveryDirectionTheRuleAllowsIsNeeded) {
     for (const auto& [folder, uses] : layers()) {
-        std::set<std::string> taken;
+        std::set<std::string> needed;
         for (const std::string& file : sourcesIn(folder))
             if (!isTestSource(file))
                 for (const std::string& header :
                      projectIncludes(std::filesystem::path(KELVORA_SOURCE_DIR) / file))
-                    taken.insert(folderOf(header));
+                    if (const std::string used = folderOf(header); used != folder) {
+                        needed.insert(used);
+                        if (const auto rule = layers().find(used); rule != layers().end())
+                            needed.insert(rule->second.begin(), rule->second.end());
+                    }
         for (const std::string& use : uses)
-            EXPECT_TRUE(taken.contains(use))
-                << folder << "/ may use " << use << "/ but includes none of it";
+            EXPECT_TRUE(needed.contains(use))
+                << folder << "/ may use " << use
+                << "/ but neither includes any of it nor uses a folder that may";
     }
 }
 

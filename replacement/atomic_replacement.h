@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/file_handle.h"
-#include "files/removal_on_signal.h"
+#include "replacement/removal_on_signal.h"
 
 namespace kelvora {
 

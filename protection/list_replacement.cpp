@@ -1,4 +1,4 @@
-#include "files/list_replacement.h"
+#include "protection/list_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/os_error.h"
 #include "core/system_io.h"
-#include "files/file_attributes.h"
-#include "files/list_guard.h"
-#include "files/os_error.h"
-#include "files/regular_file.h"
+#include "protection/list_guard.h"
+#include "protection/regular_file.h"
+#include "replacement/file_attributes.h"
 
 namespace kelvora {
 

@@ -1,4 +1,4 @@
-#include "files/atomic_replacement.h"
+#include "replacement/atomic_replacement.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

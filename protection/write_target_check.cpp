@@ -1,4 +1,4 @@
-#include "files/write_target_check.h"
+#include "protection/write_target_check.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/failure.h"
-#include "files/disk_path.h"
-#include "files/file_name.h"
+#include "names/disk_path.h"
+#include "names/file_name.h"
 
 namespace kelvora {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/file_name.h"
+#include "names/file_name.h"
 
 using namespace kelvora;
 

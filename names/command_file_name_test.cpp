@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "files/file_name.h"
+#include "names/file_name.h"
 
 namespace kelvora {
 

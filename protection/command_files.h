@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "files/file_identity.h"
-#include "files/write_target_check.h"
+#include "protection/file_identity.h"
+#include "protection/write_target_check.h"
 
 namespace kelvora {
 

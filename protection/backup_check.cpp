@@ -1,4 +1,4 @@
-#include "stages/backup_check.h"
+#include "protection/backup_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 
 #include "core/failure.h"
 #include "core/file_handle.h"
-#include "files/disk_path.h"
-#include "files/file_name.h"
-#include "files/os_error.h"
-#include "files/regular_file.h"
+#include "core/os_error.h"
+#include "names/disk_path.h"
+#include "names/file_name.h"
+#include "protection/regular_file.h"
 
 namespace kelvora {
 

@@ -1,4 +1,4 @@
-#include "files/file_attributes.h"
+#include "replacement/file_attributes.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>

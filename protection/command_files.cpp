@@ -1,7 +1,7 @@
-#include "shell/command_files.h"
+#include "protection/command_files.h"
 
-#include "files/file_name.h"
-#include "files/regular_file.h"
+#include "names/file_name.h"
+#include "protection/regular_file.h"
 
 namespace kelvora {
 

@@ -1,5 +1,5 @@
-#include "files/file_name.h"
-#include "files/disk_path.h"
+#include "names/file_name.h"
+#include "names/disk_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "files/disk_path.h"
+#include "names/disk_path.h"
 
 #include <dirent.h>
 #include <fcntl.h>

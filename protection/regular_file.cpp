@@ -1,4 +1,4 @@
-#include "files/regular_file.h"
+#include "protection/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "core/failure.h"
-#include "files/disk_path.h"
-#include "files/file_name.h"
-#include "files/os_error.h"
+#include "core/os_error.h"
+#include "names/disk_path.h"
+#include "names/file_name.h"
 
 namespace kelvora {
 

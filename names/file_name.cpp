@@ -1,4 +1,4 @@
-#include "files/file_name.h"
+#include "names/file_name.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "core/ascii_case.h"
-#include "core/drive_prefix.h"
+#include "names/drive_prefix.h"
 
 namespace kelvora {
 

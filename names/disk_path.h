@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/outcome.h"
-#include "files/file_name.h"
+#include "names/file_name.h"
 
 namespace kelvora {
 

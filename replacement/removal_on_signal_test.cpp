@@ -1,4 +1,4 @@
-#include "files/removal_on_signal.h"
+#include "replacement/removal_on_signal.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_identity.h"
+#include "protection/file_identity.h"
 
 namespace kelvora {
 

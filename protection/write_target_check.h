@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "files/file_identity.h"
+#include "protection/file_identity.h"
 
 namespace kelvora {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/file_handle.h"
-#include "files/atomic_replacement.h"
+#include "replacement/atomic_replacement.h"
 
 namespace kelvora {
 

@@ -1,4 +1,4 @@
-#include "files/list_guard.h"
+#include "protection/list_guard.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "files/removal_on_signal.h"
+#include "replacement/removal_on_signal.h"
 
 #include <fcntl.h>
 #include <limits.h>

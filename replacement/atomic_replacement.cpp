@@ -1,11 +1,11 @@
-#include "files/atomic_replacement.h"
+#include "replacement/atomic_replacement.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "files/os_error.h"
+#include "core/os_error.h"
 
 namespace kelvora {
 

@@ -1,4 +1,4 @@
-#include "core/drive_prefix.h"
+#include "names/drive_prefix.h"
 
 #include "core/ascii_case.h"
 
