@@ -9,12 +9,15 @@
 
 #include "app/command_options.h"
 #include "app/folder_lock.h"
+#include "app/missing_list.h"
 #include "app/program.h"
 #include "app/progress_line.h"
 #include "console/console.h"
 #include "core/standard_descriptors.h"
+#include "core/system_io.h"
 #include "core/write_all.h"
 #include "files/list_entry.h"
+#include "stages/list_names.h"
 #include "terminal/console_backends.h"
 #include "terminal/key_printer.h"
 
@@ -85,6 +88,17 @@ int runProgram(const CommandOptions& options) {
     return !readsKeys && !program.diagnostics().empty() ? 1 : 0;
 }
 
+/// Writes `text` on standard output: the exit status, 1 with the reason on standard error when it
+/// could not be written.
+int printText(std::string_view text) {
+    if (const int error = writeAll(STDOUT_FILENO, text)) {
+        writeAllOrGiveUp(STDERR_FILENO,
+                         std::string("kelvora: write error: ") + std::strerror(error) + "\n");
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,11 +111,9 @@ int main(int argc, char** argv) {
             writeAllOrGiveUp(STDERR_FILENO, options.complaint);
             return 2;
         case CommandOptions::Action::Help:
-            writeAllOrGiveUp(STDOUT_FILENO, helpText());
-            return 0;
+            return printText(helpText());
         case CommandOptions::Action::Version:
-            writeAllOrGiveUp(STDOUT_FILENO, versionText());
-            return 0;
+            return printText(versionText());
         case CommandOptions::Action::Keys:
             return runKeyPrinter("kelvora");
         case CommandOptions::Action::Run:
@@ -111,6 +123,14 @@ int main(int argc, char** argv) {
         writeAllOrGiveUp(STDERR_FILENO, "kelvora: cannot run in '" + *options.folder +
                                             "': " + std::strerror(errno) + "\n");
         return 1;
+    }
+    // A name given on the command line is a list to sort: a typing mistake leaves nothing behind.
+    if (options.listName) {
+        const ListNames names = ListNames::of(*options.listName);
+        if (listFileIsMissing(names.listFile)) {
+            writeAllOrGiveUp(STDERR_FILENO, "kelvora: " + names.listFile + ": no such list file\n");
+            return 1;
+        }
     }
     return runProgram(options);
 }

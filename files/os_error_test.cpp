@@ -110,7 +110,7 @@ TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
          ""},
         // The program's own checks involve no system call, and say why in words.
         {[&] { table.openOutputFile("dir.lst.lst", 1); }, ErrorCode::BadFileName, 0, "dir.lst.lst",
-         "is not a valid file name"},
+         "is not a valid file name: more than one dot"},
         {[&] { table.openOutputFile("d:x", 1); }, ErrorCode::DeviceUnavailable, 0, "d:x",
          "names no drive"},
         {[&] { table.readRecord(256, 1, entry); }, ErrorCode::BadFileNameOrNumber, 0, "",

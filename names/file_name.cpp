@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
+#include <string>
 
 #include "core/ascii_case.h"
 #include "names/drive_prefix.h"
@@ -43,13 +45,42 @@ bool isForbidden(unsigned char c) {
     }
 }
 
+/// The words for a character the check forbids: what a refusal says it holds.
+std::string forbiddenCharacterWords(unsigned char c) {
+    if (c < 32)
+        return "a control character";
+    return std::string("the character '") + static_cast<char>(c) + "'";
+}
+
+/// The first character of `name` the check forbids, a drive colon excepted.
+std::optional<unsigned char> firstForbidden(std::string_view name) {
+    if (driveLetter(name))
+        name.remove_prefix(2);
+    for (char c : name) {
+        if (isForbidden(static_cast<unsigned char>(c)))
+            return static_cast<unsigned char>(c);
+    }
+    return std::nullopt;
+}
+
 /// What happens to a ninth base-name character.
 enum class LongBase { ImpliedDot, Dropped };
 
+/// The check's answer: the name, or the code and the rule the name breaks in words.
+struct Examination {
+    Outcome<FileName> name;
+    std::string rule;
+};
+
+Examination refused(ErrorCode code, std::string rule) {
+    return {code, std::move(rule)};
+}
+
 /// One component as the program spelled it, with the implied dot put in (or the long base name
 /// cut) and a written extension cut to three. "." and ".." come back unchanged. Nothing when the
-/// component is a bad file name.
-std::optional<std::string> shapeComponent(std::string_view text, LongBase longBase) {
+/// component is a bad file name; `rule` then says which rule it breaks.
+std::optional<std::string> shapeComponent(std::string_view text, LongBase longBase,
+                                          std::string& rule) {
     if (text == "." || text == "..")
         return std::string(text);
     std::string shaped;
@@ -58,11 +89,19 @@ std::optional<std::string> shapeComponent(std::string_view text, LongBase longBa
     bool dotWritten = false;
     std::size_t extensionLength = 0;
     for (char c : text) {
-        if (isForbidden(static_cast<unsigned char>(c)))
+        if (isForbidden(static_cast<unsigned char>(c))) {
+            rule = forbiddenCharacterWords(static_cast<unsigned char>(c));
             return std::nullopt;
+        }
         if (c == '.') {
-            if (hasDot)
+            if (hasDot) {
+                rule = dotWritten ? "more than one dot" : "more than 8 characters before the dot";
                 return std::nullopt;
+            }
+            if (baseLength == 0) {
+                rule = "nothing before the dot";
+                return std::nullopt;
+            }
             hasDot = true;
             dotWritten = true;
             shaped += c;
@@ -85,8 +124,6 @@ std::optional<std::string> shapeComponent(std::string_view text, LongBase longBa
         if (!dotWritten || extensionLength <= maxExtensionLength)
             shaped += c;
     }
-    if (baseLength == 0)
-        return std::nullopt;
     if (shaped.back() == '.')
         shaped.pop_back();
     return shaped;
@@ -123,11 +160,11 @@ std::optional<std::size_t> currentDirectoryDepth() {
 //
 // Canonical names: "C:\A\B" for an absolute name, "C:A\B" (no root separator) for a relative
 // one, so a relative name never compares equal to an absolute one.
-Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
+Examination examineName(std::string_view name, LongBase longBase) {
     std::string_view rest = name;
     if (const std::optional<char> drive = driveLetter(rest)) {
         if (*drive != onlyDrive)
-            return ErrorCode::DeviceUnavailable;
+            return refused(ErrorCode::DeviceUnavailable, "names no drive");
         rest.remove_prefix(2);
     }
 
@@ -139,7 +176,7 @@ Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
     if (!result.absolute) {
         const std::optional<std::size_t> depth = currentDirectoryDepth();
         if (!depth)
-            return ErrorCode::DeviceUnavailable;
+            return refused(ErrorCode::DeviceUnavailable, "names no drive");
         climbLimit = *depth;
     }
 
@@ -155,10 +192,12 @@ Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
     std::size_t climbs = 0;
     for (const std::string& piece : pieces) {
         if (piece.empty())
-            return ErrorCode::BadFileName;
-        std::optional<std::string> shaped = shapeComponent(piece, longBase);
+            return refused(ErrorCode::BadFileName,
+                           rest.empty() ? "no name at all" : "an empty name between separators");
+        std::string rule;
+        std::optional<std::string> shaped = shapeComponent(piece, longBase, rule);
         if (!shaped)
-            return ErrorCode::BadFileName;
+            return refused(ErrorCode::BadFileName, rule);
         if (*shaped == ".")
             continue;
         if (*shaped == "..") {
@@ -168,14 +207,14 @@ Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
                 ++climbs;
                 result.components.push_back(*shaped);
             } else {
-                return ErrorCode::BadFileName;
+                return refused(ErrorCode::BadFileName, "\"..\" above the root");
             }
             continue;
         }
         result.components.push_back(*std::move(shaped));
     }
     if (result.components.empty() || result.components.back() == "..")
-        return ErrorCode::BadFileName;
+        return refused(ErrorCode::BadFileName, "no file name at its end");
 
     std::string path;
     for (const std::string& component : result.components) {
@@ -184,56 +223,56 @@ Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
         path += upperAscii(component);
     }
     if (path.size() + 3 > maxPathLength)
-        return ErrorCode::BadFileName;
+        return refused(ErrorCode::BadFileName,
+                       "more than " + std::to_string(maxPathLength) + " characters in all");
     result.canonical = (result.absolute ? "C:\\" : "C:") + path;
-    return result;
+    return {std::move(result), {}};
+}
+
+/// The words of a refusal of `name`: why it is no file name, and the rule it breaks.
+std::string refusalWords(const Examination& examined) {
+    if (examined.name.code() == ErrorCode::DeviceUnavailable)
+        return examined.rule;
+    return "is not a valid file name: " + examined.rule;
+}
+
+/// The checked name, or the refusal naming `name` and saying why.
+FileName acceptedName(std::string_view name, Examination examined) {
+    if (!examined.name)
+        refuseWithReason(examined.name.code(), std::string(name), refusalWords(examined));
+    return *std::move(examined.name);
 }
 
 }  // namespace
 
 Outcome<FileName> examineFileName(std::string_view name) {
-    return examineName(name, LongBase::ImpliedDot);
+    return examineName(name, LongBase::ImpliedDot).name;
 }
 
 Outcome<FileName> examineCommandFileName(std::string_view name) {
-    return examineName(name, LongBase::Dropped);
+    return examineName(name, LongBase::Dropped).name;
 }
 
-namespace {
-
-/// The checked name, or the refusal naming `name` and saying why.
-FileName acceptedName(std::string_view name, Outcome<FileName> examined) {
-    if (!examined) {
-        const bool driveMissing = examined.code() == ErrorCode::DeviceUnavailable;
-        refuseWithReason(examined.code(), std::string(name),
-                         driveMissing ? "names no drive" : "is not a valid file name");
-    }
-    return *std::move(examined);
+std::string brokenNameRule(std::string_view name) {
+    return examineName(name, LongBase::ImpliedDot).rule;
 }
-
-}  // namespace
 
 FileName checkFileName(std::string_view name) {
-    return acceptedName(name, examineFileName(name));
+    return acceptedName(name, examineName(name, LongBase::ImpliedDot));
 }
 
 FileName checkCommandFileName(std::string_view name) {
-    return acceptedName(name, examineCommandFileName(name));
+    return acceptedName(name, examineName(name, LongBase::Dropped));
 }
 
 bool hasForbiddenCharacter(std::string_view name) {
-    if (driveLetter(name))
-        name.remove_prefix(2);
-    for (char c : name) {
-        if (isForbidden(static_cast<unsigned char>(c)))
-            return true;
-    }
-    return false;
+    return firstForbidden(name).has_value();
 }
 
 void rejectForbiddenCharacters(std::string_view name) {
-    if (hasForbiddenCharacter(name))
-        refuseWithReason(ErrorCode::BadFileName, std::string(name), "is not a valid file name");
+    if (const std::optional<unsigned char> c = firstForbidden(name))
+        refuseWithReason(ErrorCode::BadFileName, std::string(name),
+                         "is not a valid file name: " + forbiddenCharacterWords(*c));
 }
 
 }  // namespace kelvora

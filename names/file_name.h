@@ -30,7 +30,11 @@ Outcome<FileName> examineFileName(std::string_view name);
 /// names BOOKS-LS.OLD.
 Outcome<FileName> examineCommandFileName(std::string_view name);
 
-/// The file-name check for an operation: raises its refusal.
+/// The rule of the file-name check that `name` breaks, in words ("more than 8 characters before
+/// the dot", "the character '+'", "names no drive"); empty when the check lets it through.
+std::string brokenNameRule(std::string_view name);
+
+/// The file-name check for an operation: raises its refusal, saying which rule the name breaks.
 FileName checkFileName(std::string_view name);
 /// The command interpreter's reading for an operation: raises its refusal.
 FileName checkCommandFileName(std::string_view name);

@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                        true,
                        "dir.lst\rn\r",
                        {},
-                       "kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name",
+                       "kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name: "
+                       "more than one dot",
                        1},
         DiagnosticCase{
             "MissingFolder76",

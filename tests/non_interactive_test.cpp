@@ -52,6 +52,7 @@ TEST_P(Answered, RunsToItsEndAndSaysHowItWent) {
     std::filesystem::create_directory(folder);
     const std::vector<std::string> records = mixedCaseRecords(30);
     writeFile(folder / "dir.lst", joined(records));
+    writeFile(folder / "empty.lst", "");
 
     // Started outside the folder, which it is given as its argument.
     ProgramProcess run(
@@ -108,10 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "kelvora: error 52: Bad file name or number: channel 2 is not open"},
                     false,
                     false},
-        // A list name without a list: the trap would go back to the name question, which the
+        // A list that turns out empty: the trap would go back to the name question, which the
         // option answered, so the run ends.
-        AnsweredRun{"NoSuchListEndsInsteadOfAskingAgain",
-                    {"--list=other", "--listing", "lists"},
+        AnsweredRun{"EmptyListEndsInsteadOfAskingAgain",
+                    {"--list=empty", "--listing", "lists"},
                     closedInput,
                     interpreter,
                     1,
@@ -125,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                     closedInput,
                     interpreter,
                     1,
-                    {"kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name"},
+                    {"kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name: "
+                     "more than one dot"},
                     false,
                     true},
         // One answer alone: the other question is asked, and the exit status stays 0.
@@ -147,6 +149,113 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     false,
                     true}),
+    [](const auto& info) { return info.param.name; });
+
+// Ordinary mistakes on the command line of a run without keys: each is told by its true cause,
+// and one that leaves nothing to sort leaves nothing behind.
+struct MistakeCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    int status;
+    /// Every line on standard error.
+    std::vector<std::string> errors;
+    /// The files of the two folders afterwards: where the program starts and the other one.
+    std::vector<std::string> startFiles;
+    std::vector<std::string> otherFiles;
+    /// people.lst in the other folder ends sorted.
+    bool sorted;
+};
+
+void PrintTo(const MistakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Mistakes : public ::testing::TestWithParam<MistakeCase> {};
+
+TEST_P(Mistakes, AreToldByTheirCause) {
+    const MistakeCase& c = GetParam();
+    ScratchDirectory scratch;
+    const std::filesystem::path start = scratch.path() / "lists";
+    // Longer than eight characters: the name rules could not reach it.
+    const std::filesystem::path other = scratch.path() / "longfoldername";
+    std::filesystem::create_directory(start);
+    std::filesystem::create_directory(other);
+    const std::vector<std::string> records = mixedCaseRecords(30);
+    writeFile(start / "dir.lst", joined(records));
+    writeFile(other / "people.lst", joined(records));
+
+    ProgramProcess run(start, runEnvironment(), {}, c.arguments);
+    run.endInput();
+    EXPECT_EQ(run.wait(), c.status) << run.error();
+    EXPECT_EQ(linesOf(run.error()), c.errors);
+    EXPECT_EQ(filesIn(start), c.startFiles);
+    EXPECT_EQ(filesIn(other), c.otherFiles);
+    EXPECT_EQ(readFile(other / "people.lst"), joined(c.sorted ? sortedRecords(records) : records));
+}
+
+const std::vector<std::string> onlyTheList = {"dir.lst"};
+const std::vector<std::string> onlyPeople = {"people.lst"};
+const std::vector<std::string> afterASortOfPeople = {
+    "dir", "dir.lst", "people-l.old", "people.lst", "sortdir", "sortdir2", "sortdir3", "sortdir4"};
+const std::string tryHelp = "Try 'kelvora --help' for more information.";
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Mistakes,
+    ::testing::Values(
+        MistakeCase{"MissingListIsRefusedBeforeAnythingIsMade",
+                    {"--list=peple", "--no-listing"},
+                    1,
+                    {"kelvora: peple.lst: no such list file"},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        MistakeCase{"MissingListIsRefusedAlsoWithTheListingLeftToAsk",
+                    {"--list=PEPLE"},
+                    1,
+                    {"kelvora: PEPLE.lst: no such list file"},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        // DIR/NAME runs in DIR, which is a Linux path, whatever its length.
+        MistakeCase{"FolderInTheListName",
+                    {"--list=../longfoldername/people", "--no-listing"},
+                    0,
+                    {},
+                    onlyTheList,
+                    afterASortOfPeople,
+                    true},
+        MistakeCase{"MissingListInTheNamedFolder",
+                    {"--list=../longfoldername/peple", "--no-listing"},
+                    1,
+                    {"kelvora: peple.lst: no such list file"},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        MistakeCase{"NamedFolderMissing",
+                    {"--list=../nowhere/people", "--no-listing"},
+                    1,
+                    {"kelvora: cannot run in '../nowhere': No such file or directory"},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        MistakeCase{"FolderGivenTwice",
+                    {"--list=../longfoldername/people", "--no-listing", "."},
+                    2,
+                    {"kelvora: --list=DIR/NAME names the folder to run in; give no FOLDER "
+                     "with it",
+                     tryHelp},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        // A name the rules refuse says which rule; the run goes on to the listing stage.
+        MistakeCase{"NameTooLongBeforeItsDot",
+                    {"--list=addresses", "--no-listing"},
+                    1,
+                    {"kelvora: error 64: Bad file name: addresses.lst: is not a valid file name: "
+                     "more than 8 characters before the dot"},
+                    {"dir", "dir.lst"},
+                    onlyPeople,
+                    false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Answered, AFolderThatCannotBeEnteredIsRefused) {
