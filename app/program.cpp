@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/diagnostic_line.h"
 #include "app/error_trap.h"
@@ -52,6 +53,8 @@ void Program::run() {
 
     RepetitionGuard guard;
     Continuation point = Continuation::TitleScreen;
+    // The failure that the later ones follow from, when the run goes on at the listing writer.
+    std::optional<ErrorCode> cause;
     while (point != Continuation::End) {
         // A writer of its own for every pass: where it stands is where this pass's listing stands.
         ListingWriter writer(console_, channels_, progress_);
@@ -61,7 +64,13 @@ void Program::run() {
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
-            diagnosticLines_.push_back(diagnosticLine(failure));
+            // The listing writer runs after a failure on whatever that failure left open: what
+            // fails there follows from it.
+            const bool follows = point == Continuation::ListingWriter;
+            if (!follows)
+                cause = failure.code();
+            diagnosticLines_.push_back(
+                diagnosticLine(failure, follows ? cause : std::optional<ErrorCode>()));
             if (diagnostics_ >= 0)
                 writeAllOrGiveUp(diagnostics_, diagnosticLines_.back());
             const bool ends =

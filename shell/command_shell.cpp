@@ -30,7 +30,8 @@ class Pipe {
     Pipe() {
         if (::pipe2(ends_, O_CLOEXEC) != 0)
             throwFailure(errno == ENOMEM || errno == ENFILE ? ErrorCode::OutOfMemory
-                                                            : ErrorCode::IllegalFunctionCall);
+                                                            : ErrorCode::IllegalFunctionCall,
+                         errno, "");
     }
     ~Pipe() {
         closeWriteEnd();
@@ -154,7 +155,9 @@ void CommandShell::sort(std::string_view from, std::string_view to) {
 
 void CommandShell::runCommand(std::string_view text) {
     if (text.size() > longestCommand)
-        throwFailure(ErrorCode::IllegalFunctionCall);
+        refuseWithReason(ErrorCode::IllegalFunctionCall, "",
+                         "the command line is " + std::to_string(text.size()) +
+                             " characters long, more than " + std::to_string(longestCommand));
 
     std::string path = interpreterPath(environment_);
     std::string flag = "/C";

@@ -1,6 +1,7 @@
 #include "stages/rebuild_stage.h"
 
 #include <memory>
+#include <string>
 
 #include "console/console.h"
 #include "console/print.h"
@@ -12,6 +13,19 @@
 #include "stages/work_files.h"
 
 namespace kelvora {
+
+namespace {
+
+/// How the sort's result `sorted` differs from `copied`, the entries that went into the sort.
+std::string sortResultFault(const EntryTally& sorted, const EntryTally& copied) {
+    const std::string wanted = std::to_string(copied.count());
+    if (sorted.count() != copied.count())
+        return "holds " + std::to_string(sorted.count()) + " entries, not the " + wanted +
+               " that went into the sort";
+    return "holds other entries than the " + wanted + " that went into the sort";
+}
+
+}  // namespace
 
 void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
                 const EntryTally& sorted, const EntryTally& copied) {
@@ -26,7 +40,8 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
     printText(console, names.listFile, Separator::LineEnd);
     drawStatusFrame(console);
     if (sorted != copied)
-        throwFailure(ErrorCode::InputPastEndOfFile);
+        refuseWithReason(ErrorCode::InputPastEndOfFile, std::string(workFile::sorted),
+                         sortResultFault(sorted, copied));
 
     // The sorted records go into a new file that replaces the list only once it is complete.
     const std::unique_ptr<ListReplacement> replacement =

@@ -105,8 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     {"kelvora: error 5: Illegal function call: /no/such/interpreter: No such "
                      "file or directory",
-                     "kelvora: error 52: Bad file name or number: channel 2 is not open",
-                     "kelvora: error 52: Bad file name or number: channel 2 is not open"},
+                     "kelvora: error 52: Bad file name or number: channel 2 is not open "
+                     "(follows error 5)",
+                     "kelvora: error 52: Bad file name or number: channel 2 is not open "
+                     "(follows error 5)"},
                     false,
                     false},
         // A list that turns out empty: the trap would go back to the name question, which the

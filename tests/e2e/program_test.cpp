@@ -542,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::ValuesIn(endingSign
 // the final screen once the terminal is restored, one line per message of the trap.
 TEST_F(ProgramTest, DiagnosticsFollowTheFinalScreen) {
     addList("dir.lst");
-    auto session = start({program}, 30, 80, "C.UTF-8", {"COMSPEC=/no/such/interpreter"});
+    auto session = start({program}, 33, 80, "C.UTF-8", {"COMSPEC=/no/such/interpreter"});
     waitForNamePrompt(*session);
     session->type(keys::enter);
     ASSERT_TRUE(session->waitForExit()) << session->screen().text();
@@ -550,8 +550,8 @@ TEST_F(ProgramTest, DiagnosticsFollowTheFinalScreen) {
     EXPECT_EQ(session->text(23, 5, 20), " dont know the error") << session->screen().text();
     const std::string lines[] = {
         "kelvora: error 5: Illegal function call: /no/such/interpreter: No such file or directory",
-        "kelvora: error 52: Bad file name or number: channel 2 is not open",
-        "kelvora: error 52: Bad file name or number: channel 2 is not open",
+        "kelvora: error 52: Bad file name or number: channel 2 is not open (follows error 5)",
+        "kelvora: error 52: Bad file name or number: channel 2 is not open (follows error 5)",
     };
     int row = 26;
     for (const std::string& line : lines) {
