@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +15,6 @@
 #include "core/standard_descriptors.h"
 #include "core/system_io.h"
 #include "core/write_all.h"
-#include "files/list_entry.h"
 #include "stages/list_names.h"
 #include "terminal/console_backends.h"
 #include "terminal/key_printer.h"
@@ -32,16 +30,6 @@ std::vector<std::string> copyEnvironment() {
     for (char** entry = environ; entry && *entry; ++entry)
         entries.emplace_back(*entry);
     return entries;
-}
-
-/// The records of the list file `name` in the current folder; -1 when it cannot be seen.
-long long recordsIn(const std::string& name) {
-    struct stat status {};
-    if (name.empty() || ::stat(name.c_str(), &status) != 0)
-        return -1;
-    const auto size = static_cast<long long>(status.st_size);
-    const auto record = static_cast<long long>(sizeof(ListEntry));
-    return (size + record - 1) / record;
 }
 
 /// Runs the program in the current folder as `options` say; the exit status.
@@ -63,17 +51,15 @@ int runProgram(const CommandOptions& options) {
     // A script reading standard error gets each message of the trap as a line of its own as it
     // comes; a person at a terminal reads them below the final screen.
     const bool errorsToTerminal = ::isatty(STDERR_FILENO);
-    const Program* running = nullptr;
     std::optional<ProgressLine> progress;
     if (errorsToTerminal && !::isatty(STDOUT_FILENO))
-        progress.emplace(*backends.display, STDERR_FILENO, [&running] {
-            return running ? recordsIn(running->names().listFile) : -1;
-        });
+        progress.emplace(*backends.display, STDERR_FILENO);
     Display& display = progress ? *progress : *backends.display;
 
     Program program(display, *backends.keyboard, copyEnvironment(),
                     errorsToTerminal ? -1 : STDERR_FILENO);
-    running = &program;
+    if (progress)
+        program.watchStages(*progress);
     if (options.listName)
         program.console().answers().give(Question::ListName, *options.listName);
     if (options.listing)
@@ -82,6 +68,8 @@ int runProgram(const CommandOptions& options) {
     display.finish(program.console().screen());
     if (errorsToTerminal) {
         for (const std::string& line : program.diagnostics())
+            writeAllOrGiveUp(STDERR_FILENO, line);
+        for (const std::string& line : program.notices())
             writeAllOrGiveUp(STDERR_FILENO, line);
     }
     // The specified status is 0 whatever happened; a run without keys tells a script the truth.

@@ -7,6 +7,7 @@
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "core/failure.h"
+#include "core/stage_events.h"
 #include "files/channel_table.h"
 #include "protection/list_replacement.h"
 #include "stages/list_names.h"
@@ -28,7 +29,7 @@ std::string sortResultFault(const EntryTally& sorted, const EntryTally& copied) 
 }  // namespace
 
 void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
-                const EntryTally& sorted, const EntryTally& copied) {
+                const EntryTally& sorted, const EntryTally& copied, StageEvents& events) {
     channels.closeAll();
     console.clearWindow();
     console.resetWindow();
@@ -55,6 +56,7 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
         channels.writeRecord(channel::rebuildList, n, entry);
         printText(console, fieldText(entry.firstText), Separator::NextZone);
         printText(console, fieldText(entry.sortText), Separator::LineEnd);
+        events.entryDone();
     }
     channels.closeAll();
     replacement->replaceList(sorted.count() * static_cast<off_t>(sizeof(ListEntry)));

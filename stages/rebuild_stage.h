@@ -6,6 +6,7 @@ namespace kelvora {
 
 class ChannelTable;
 class Console;
+class StageEvents;
 struct ListNames;
 
 /// Writes the sorted entries of `sortdir4`, as many as `sorted` counts (`entryCount`), as records
@@ -13,8 +14,9 @@ struct ListNames;
 /// over the list and says where the backup went; a failure on the way leaves the list as it was.
 /// Raises ErrorCode::InputPastEndOfFile (62) before writing anything when `sorted`, the tally of
 /// the entries the sort returned, is not `copied`, the tally of those that went into it: a sort
-/// result that lost, repeated or replaced entries must not overwrite the list.
+/// result that lost, repeated or replaced entries must not overwrite the list. Tells `events` of
+/// each record written.
 void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
-                const EntryTally& sorted, const EntryTally& copied);
+                const EntryTally& sorted, const EntryTally& copied, StageEvents& events);
 
 }  // namespace kelvora

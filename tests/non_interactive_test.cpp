@@ -260,6 +260,72 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return info.param.name; });
 
+// A blank sort text ends the sort there, as the rule is; a run without keys says so on standard
+// error as a notice, and stays a success. A run at the keyboard shows the screen it always did.
+struct BlankSortTextCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string keys;
+    /// The record whose sort text is blank, of 300.
+    std::size_t blankRecord;
+    std::vector<std::string> errors;
+    int status = 0;
+};
+
+void PrintTo(const BlankSortTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlankSortText : public ::testing::TestWithParam<BlankSortTextCase> {};
+
+TEST_P(BlankSortText, IsANoticeInARunWithoutKeys) {
+    const BlankSortTextCase& c = GetParam();
+    ScratchDirectory scratch;
+    std::vector<std::string> records = mixedCaseRecords(300);
+    records[c.blankRecord - 1] = record("blank", "sort text", "");
+    writeFile("dir.lst", joined(records));
+
+    ProgramProcess run(scratch.path(), runEnvironment(), {}, c.arguments);
+    run.type(c.keys);
+    run.endInput();
+    EXPECT_EQ(run.wait(), c.status) << run.error();
+    EXPECT_EQ(linesOf(run.error()), c.errors);
+    // Sorted up to the blank sort text, the rest where it was.
+    std::vector<std::string> expected(records.begin(), records.begin() + (c.blankRecord - 1));
+    expected = sortedRecords(expected);
+    expected.insert(expected.end(), records.begin() + (c.blankRecord - 1), records.end());
+    EXPECT_EQ(readFile("dir.lst"), joined(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, BlankSortText,
+    ::testing::Values(
+        BlankSortTextCase{"WithoutKeys",
+                          {"--list=dir", "--no-listing"},
+                          "",
+                          136,
+                          {"kelvora: records from 136 on are left in place: record 136 has a "
+                           "blank sort text"}},
+        BlankSortTextCase{"InTheLastRecord",
+                          {"--list=dir", "--listing"},
+                          "",
+                          300,
+                          {"kelvora: records from 300 on are left in place: record 300 has a "
+                           "blank sort text"}},
+        // Nothing to sort: the empty result's road, after the notice.
+        BlankSortTextCase{"InTheFirstRecord",
+                          {"--list=dir", "--no-listing"},
+                          "",
+                          1,
+                          {"kelvora: records from 1 on are left in place: record 1 has a "
+                           "blank sort text",
+                           "kelvora: error 62: Input past end of file: sortdir3: the file has no "
+                           "more lines"},
+                          1},
+        BlankSortTextCase{"AtTheKeyboard", {}, "\rn\r", 136, {}},
+        BlankSortTextCase{"ListingLeftToTheKeyboard", {"--list=dir"}, "n\r", 136, {}}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(Answered, AFolderThatCannotBeEnteredIsRefused) {
     ScratchDirectory scratch;
     ProgramProcess run(scratch.path(), {"PATH=/usr/bin:/bin"}, {},

@@ -586,9 +586,15 @@ TEST_F(ProgramTest, ProgressLineWhileTheScreenGoesElsewhere) {
     ASSERT_TRUE(session->waitForExit(std::chrono::seconds(60))) << session->screen().text();
     EXPECT_EQ(WEXITSTATUS(session->status()), 0);
     const std::string& shown = session->transcript();
-    EXPECT_TRUE(std::regex_search(
-        shown, std::regex("\rkelvora: [A-Za-z .]+: [0-9]+ of 200000 records\x1b\\[K")))
-        << shown;
+    // Each line names its stage and counts that stage's entries.
+    const std::regex line(
+        "\rkelvora: (export|filter|reorder|rebuild): ([0-9]+) of 20000[01] "
+        "entries\x1b\\[K");
+    long long most = 0;
+    for (auto match = std::sregex_iterator(shown.begin(), shown.end(), line);
+         match != std::sregex_iterator(); ++match)
+        most = std::max(most, std::stoll((*match)[2]));
+    EXPECT_GT(most, 1) << shown;
     EXPECT_NE(shown.find("\r\x1b[Kdone"), std::string::npos) << shown;
     EXPECT_EQ(session->screen().rowText(1), "done" + std::string(76, ' '));
     EXPECT_TRUE(readFile(directory_ / "screen.txt").empty());
