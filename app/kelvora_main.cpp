@@ -11,6 +11,7 @@
 #include "app/missing_list.h"
 #include "app/program.h"
 #include "app/progress_line.h"
+#include "app/terminal_text.h"
 #include "console/console.h"
 #include "core/standard_descriptors.h"
 #include "core/system_io.h"
@@ -67,10 +68,12 @@ int runProgram(const CommandOptions& options) {
     program.run();
     display.finish(program.console().screen());
     if (errorsToTerminal) {
+        // Below the restored terminal: the names they hold shown as text, never as controls.
+        const bool utf8 = localeUsesUtf8();
         for (const std::string& line : program.diagnostics())
-            writeAllOrGiveUp(STDERR_FILENO, line);
+            writeAllOrGiveUp(STDERR_FILENO, terminalText(line, utf8));
         for (const std::string& line : program.notices())
-            writeAllOrGiveUp(STDERR_FILENO, line);
+            writeAllOrGiveUp(STDERR_FILENO, terminalText(line, utf8));
     }
     // The specified status is 0 whatever happened; a run without keys tells a script the truth.
     return !readsKeys && !program.diagnostics().empty() ? 1 : 0;

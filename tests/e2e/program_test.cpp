@@ -563,6 +563,27 @@ TEST_F(ProgramTest, DiagnosticsFollowTheFinalScreen) {
     }
 }
 
+// A typed name's bytes reach the terminal below the final screen as text it can show: code page
+// 437 as UTF-8, control bytes in caret notation.
+TEST_F(ProgramTest, DiagnosticsShowEveryByteOfANameAsText) {
+    addList("dir.lst");
+    auto session = start({program}, 30);
+    waitForNamePrompt(*session);
+    // é, then Ctrl+O: the name é^O.x.lst holds a control character.
+    session->type("\xc3\xa9\x0f.x" + keys::enter);
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    const std::string line =
+        "kelvora: error 64: Bad file name: \xc3\xa9^O.x.lst: is not a valid "
+        "file name: a control character";
+    std::string below;
+    for (int row = 26; row <= 30; ++row)
+        below += session->screen().rowText(row);
+    EXPECT_NE(below.find(line), std::string::npos) << session->screen().text();
+}
+
 // Answered from its options, the program reads no key, yet a terminal shows the screen as usual,
 // each answer where it would have been typed.
 TEST_F(ProgramTest, AnsweredRunIsDrawnOnTheTerminal) {
