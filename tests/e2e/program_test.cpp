@@ -230,6 +230,64 @@ TEST_F(ProgramTest, SmallTerminalShowsWhatFitsAndGrowingRedraws) {
     typeAndSee(*session, "abc", "abc");
 }
 
+// While a command runs, a change of the terminal's size is acted on at once: the notice comes
+// when the terminal is too small and goes, the whole screen drawn, when it is large enough again.
+struct CommandCase {
+    std::string name;
+    /// The shell pattern of the command line the interpreter holds until it is released.
+    std::string held;
+    /// What the screen shows, at row 12, while that command runs.
+    std::string stage;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResizeDuringACommand : public ProgramTest, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(ResizeDuringACommand, RedrawsAtOnce) {
+    addList("dir.lst");
+    const fs::path started = tools_ / "started";
+    const fs::path release = tools_ / "release";
+    const std::string comspec =
+        script("holding-interpreter",
+               "case \"$2\" in " + GetParam().held + ") touch '" + started.string() +
+                   "'; while [ ! -e '" + release.string() +
+                   "' ]; do sleep 0.02; done ;; esac\nexec " + interpreter + " \"$@\"\n");
+    auto session = start({program}, 25, 80, "C.UTF-8", {"COMSPEC=" + comspec});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitUntil([&] { return fs::exists(started); }))
+        << session->screen().text();
+    ASSERT_TRUE(session->waitForText(GetParam().stage)) << session->screen().text();
+
+    session->resize(20, 60);
+    const std::string notice = "kelvora needs 80 x 25 - this terminal is 60 x 20";
+    EXPECT_TRUE(session->waitUntil([&] { return session->text(20, 1, 48) == notice; }))
+        << session->screen().text();
+    session->resize(25, 80);
+    EXPECT_TRUE(session->waitUntil([&] {
+        return session->screen().text().find("kelvora needs") == std::string::npos &&
+               session->text(4, 35, 7) == "KELVORA" &&
+               session->screen().text().find(GetParam().stage) != std::string::npos;
+    })) << session->screen().text();
+    EXPECT_FALSE(session->exited());
+
+    writeFile(release, "");
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ResizeDuringACommand,
+                         testing::Values(CommandCase{"BackupCopy", "copy*dir-lst.old*",
+                                                     "(C/R for dir)"},
+                                         CommandCase{"Sort", "sort*", "Sorting dir.lst file"}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(ProgramTest, EditorKeysInTheRealTerminal) {
     addList("xyQz.lst");
     auto session = start();
