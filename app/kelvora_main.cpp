@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +59,10 @@ int runProgram(const CommandOptions& options) {
         progress.emplace(*backends.display, STDERR_FILENO);
     Display& display = progress ? *progress : *backends.display;
 
-    Program program(display, *backends.keyboard, copyEnvironment(),
-                    errorsToTerminal ? -1 : STDERR_FILENO);
+    // On the heap, with its screen and held lines: the stack is for calls, however small it is.
+    const auto running = std::make_unique<Program>(display, *backends.keyboard, copyEnvironment(),
+                                                   errorsToTerminal ? -1 : STDERR_FILENO);
+    Program& program = *running;
     if (progress)
         program.watchStages(*progress);
     if (options.listName)
@@ -90,12 +94,8 @@ int printText(std::string_view text) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Before anything is opened: no file of the run may become standard output or error.
-    if (!openClosedStandardDescriptors())
-        return 1;
+/// Does what the command line `argv` asks for; the exit status.
+int runCommandLine(int argc, char** argv) {
     const CommandOptions options = parseCommandOptions(argc, argv);
     switch (options.action) {
         case CommandOptions::Action::Refuse:
@@ -124,4 +124,20 @@ int main(int argc, char** argv) {
         }
     }
     return runProgram(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before anything is opened: no file of the run may become standard output or error.
+    if (!openClosedStandardDescriptors())
+        return 1;
+    try {
+        return runCommandLine(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Outside the run, where there is no trap to take it (starting, showing the last screen):
+        // everything the run opened is closed and the terminal put back on the way here.
+        writeAllOrGiveUp(STDERR_FILENO, "kelvora: error 7: Out of memory\n");
+        return 1;
+    }
 }

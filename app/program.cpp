@@ -1,6 +1,8 @@
 #include "app/program.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <type_traits>
 
@@ -62,8 +64,13 @@ void Program::run() {
         // A writer of its own for every pass: where it stands is where this pass's listing stands.
         ListingWriter writer(console_, channels_, progress_, events_);
         try {
-            runFrom(point, writer);
-            channels_.closeAll();
+            try {
+                runFrom(point, writer);
+                channels_.closeAll();
+            } catch (const std::bad_alloc&) {
+                // Memory the system refuses is a failure like any other: code 7 at the trap.
+                throwFailure(ErrorCode::OutOfMemory, ENOMEM, "");
+            }
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());

@@ -34,7 +34,8 @@ class Program {
     /// From now on `watcher` hears of every stage of the run and each entry handled.
     void watchStages(StageEvents& watcher) { events_.add(watcher); }
 
-    /// Runs to the program end: every file closed, the screen left as it is.
+    /// Runs to the program end: every file closed, the screen left as it is. Memory the system
+    /// refuses during the run is ErrorCode::OutOfMemory (7) at the trap, as any failure.
     void run();
 
     Console& console() { return console_; }
