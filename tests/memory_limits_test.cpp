@@ -98,7 +98,8 @@ TEST_P(MemoryLimits, RunOutOfMemoryAsError7AndLoseNothing) {
         ASSERT_EQ(run.status, 1) << at << ": " << run.error;
         ASSERT_NE(c.expect, Expect::Sorts) << at << ": " << run.error;
         ++outOfMemory;
-        EXPECT_EQ(run.error.substr(0, 31), "kelvora: error 7: Out of memory") << at;
+        EXPECT_EQ(run.error.substr(0, 31), "kelvora: error 7: Out of memory")
+            << at << ": " << run.error;
         EXPECT_EQ(readFile("dir.lst"), joined(records)) << at;
         if (fs::exists("dir-lst.old")) {
             EXPECT_EQ(readFile("dir-lst.old"), joined(records)) << at;
