@@ -24,11 +24,11 @@
 // FIFO: the file at PATH is replaced by a FIFO just before the call is made, as another process
 // could do between the program's look at a file and its open.
 //
-// A rule the library cannot read (not five fields, an empty field, a call it does not intercept,
-// an NTH that is not * or a count from 1, an action it does not know, more than eight rules)
-// stops the process as the library is loaded, with status 125 and a line on standard error that
-// names the rule and what is wrong with it: a mistyped rule must not let a run go on without its
-// fault.
+// An empty rule (';' at an end or doubled) is none. A rule the library cannot read (not five
+// fields, an empty field, a call it does not intercept, an NTH that is not * or a count from 1,
+// an action it does not know, more than eight rules) stops the process as the library is loaded,
+// with status 125 and a line on standard error that names the rule and what is wrong with it: a
+// mistyped rule must not let a run go on without its fault.
 //
 // Every call is made directly to the kernel, so the library needs no other library behind it
 // and is compatible with a program built with AddressSanitizer (which then wants
@@ -184,8 +184,6 @@ long countOf(const char* text) {
 void readRule(const char* text) {
     if (ruleCount == maxRules)
         refuseRule(text, "there are more than %d rules", maxRules);
-    if (text[0] == '\0')
-        refuseRule(text, "it is empty");
     int fieldCount = 1;
     for (const char* at = text; *at != '\0'; ++at)
         fieldCount += *at == ':';
@@ -250,7 +248,8 @@ __attribute__((constructor)) void configure() {
         const char* rest = nextField(text, ';', one, sizeof one);
         if (rest == nullptr)
             refuseRule(text, "a rule is longer than %zu bytes", sizeof one - 1);
-        readRule(one);
+        if (one[0] != '\0')
+            readRule(one);
         text = rest;
     }
 }
