@@ -3,8 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/command_options.h"
@@ -41,8 +43,9 @@ long long recordsIn(const std::string& name) {
     return (size + record - 1) / record;
 }
 
-/// Runs the program in the current folder as `options` say; the exit status.
-int runProgram(const CommandOptions& options) {
+/// Runs the program in the current folder, which messages name `folder`, as `options` say; the
+/// exit status.
+int runProgram(const CommandOptions& options, const std::string& folder) {
     const bool readsKeys = !options.answersEveryQuestion();
     if (readsKeys) {
         if (const std::optional<std::string> refusal = terminalRefusal()) {
@@ -52,8 +55,8 @@ int runProgram(const CommandOptions& options) {
     }
     // Taken before anything is drawn or touched, held to the end.
     const FolderLock lock(".");
-    if (lock.heldElsewhere()) {
-        writeAllOrGiveUp(STDERR_FILENO, "kelvora: another kelvora is running in this folder\n");
+    if (lock.state() != FolderLock::State::Held) {
+        writeAllOrGiveUp(STDERR_FILENO, lock.refusal(folder));
         return 1;
     }
     ConsoleBackends backends = readsKeys ? openConsoleBackends() : openDisplayOnly();
@@ -107,10 +110,12 @@ int main(int argc, char** argv) {
         case CommandOptions::Action::Run:
             break;
     }
+    std::error_code unknownStart;
+    const std::string start = std::filesystem::current_path(unknownStart).string();
     if (options.folder && ::chdir(options.folder->c_str()) != 0) {
         writeAllOrGiveUp(STDERR_FILENO, "kelvora: cannot run in '" + *options.folder +
                                             "': " + std::strerror(errno) + "\n");
         return 1;
     }
-    return runProgram(options);
+    return runProgram(options, options.folder.value_or(unknownStart ? "." : start));
 }
