@@ -75,12 +75,22 @@ inline bool privateMounts() {
            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
+/// Makes the calling (child) process the unprivileged user `user`, with `group` as its only group.
+inline bool becomeUser(uid_t user, gid_t group) {
+    return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 &&
+           setresuid(user, user, user) == 0;
+}
+
 /// Makes the calling (child) process the unprivileged user nobody.
 inline bool becomeNobody() {
-    gid_t group = 65534;
-    return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 &&
-           setresuid(65534, 65534, 65534) == 0;
+    return becomeUser(65534, 65534);
 }
+
+/// Two unprivileged users without a name that share their group, as two colleagues who share a
+/// folder: become one with becomeUser(firstUser, sharedGroup).
+constexpr uid_t firstUser = 64101;
+constexpr uid_t secondUser = 64102;
+constexpr gid_t sharedGroup = 64100;
 
 /// A test in a fresh directory made the current one, removed afterwards.
 class TempDirTest : public ::testing::Test {

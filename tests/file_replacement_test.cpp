@@ -14,6 +14,7 @@
 #include "testing/built_programs.h"
 #include "testing/call_trace.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_lock_probe.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
@@ -231,6 +232,8 @@ TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
         for (const TracedCall& call : tracedCalls(trace))
             killed = killed || (call.result == "SIGKILL" && call.program == c.program);
         EXPECT_TRUE(killed) << "the kill was never sent";
+        // The one file a killed program leaves besides, its lock file, is taken by the next run.
+        EXPECT_EQ(fs::remove(folderLockName), c.program == std::string("kelvora"));
         list.expectLeft(c.backupMade);
     }
 }
