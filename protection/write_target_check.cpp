@@ -1,6 +1,7 @@
 #include "protection/write_target_check.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "core/failure.h"
 #include "names/disk_path.h"
 #include "names/file_name.h"
+#include "protection/own_file.h"
 
 namespace kelvora {
 
@@ -23,9 +25,14 @@ void refuseUnsafeWriteTarget(std::string_view name, std::span<const FileIdentity
     if (isOneOf(status, protectedFiles))
         refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
                          std::string(protectedRefusal));
-    if (overwrite == Overwrite::InPlace && S_ISREG(status.st_mode) && status.st_nlink > 1)
+    if (overwrite == Overwrite::InPlace && S_ISREG(status.st_mode) && status.st_nlink > 1 &&
+        status.st_uid == ::geteuid())
         refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
                          std::string(otherNamesRefusal));
+    // The command puts a file of this user's in place of another user's, where it may.
+    if (const std::optional<uid_t> owner = unreplaceableOwner(*path))
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+                         unreplaceableReason(*owner));
 }
 
 }  // namespace kelvora
