@@ -39,8 +39,8 @@ class ChannelTable {
     /// replacement requires it unchanged.
     void guardList(std::string_view listFile, std::string_view backupName);
     /// Gives the existing file `name`, when it is this user's, no more access than the list file
-    /// `listFile` whose records it holds (see giveAccess), before a command copies it or after
-    /// one made it; nothing for a missing file or list, a symlink, or another user's file.
+    /// `listFile` whose records it holds (see giveAccess), after a command made it; nothing for a
+    /// missing file or list, a symlink, or another user's file.
     void giveAccessOf(std::string_view listFile, std::string_view name);
     /// The identities of the guarded list and backup now; none before guardList().
     std::vector<FileIdentity> protectedFiles() const;

@@ -14,12 +14,11 @@ namespace kelvora {
 
 void runListingStage(Console& console, ChannelTable& channels, CommandShell& shell,
                      ListingWriter& writer) {
-    // The listings hold the records of dir.lst, whatever list was sorted: no copy of them is
-    // more open than it.
-    channels.giveAccessOf(listingFile::list, listingFile::listing);
     shell.copy(listingFile::listing, listingFile::previous, ToNul::joined);
     // The old listing goes when the new one is begun: only once it is kept.
     verifyBackup(listingFile::listing, listingFile::previous);
+    // The listings hold the records of dir.lst, whatever list was sorted: neither is more open
+    // than it.
     channels.giveAccessOf(listingFile::list, listingFile::previous);
     console.setColor(15, 0);
     channels.closeAll();

@@ -23,24 +23,14 @@ bool hasNoAcl(int error) {
 template <typename Read>
 std::optional<FileAccess> accessOf(const struct stat& status, Read read) {
     FileAccess access{status.st_uid, status.st_gid, AccessControlList::ofMode(status.st_mode)};
-    // The ACL may grow between the two reads; a few tries settle it.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = read(nullptr, 0);
-        if (size < 0)
-            break;
-        std::vector<char> bytes(static_cast<std::size_t>(size));
-        const ssize_t got = read(bytes.data(), bytes.size());
-        if (got < 0 && errno == ERANGE)
-            continue;
-        if (got < 0)
-            break;
-        if (const std::optional<AccessControlList> acl =
-                AccessControlList::decode({bytes.data(), static_cast<std::size_t>(got)}))
-            access.acl = *acl;
-        return access;
-    }
-    if (!hasNoAcl(errno))
-        return std::nullopt;
+    // No attribute's value is longer than this.
+    std::vector<char> bytes(std::size_t{1} << 16);
+    const ssize_t size = read(bytes.data(), bytes.size());
+    if (size < 0)
+        return hasNoAcl(errno) ? std::optional(access) : std::nullopt;
+    if (const std::optional<AccessControlList> acl =
+            AccessControlList::decode({bytes.data(), static_cast<std::size_t>(size)}))
+        access.acl = *acl;
     return access;
 }
 

@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/file_handle.h"
 #include "testing/file_bytes.h"
@@ -156,6 +159,30 @@ TEST_F(Acl, GivenToAFileReplacesWhatItHad) {
     EXPECT_EQ(storedAcl("copy"), "");
     ASSERT_EQ(::fstat(copy.get(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// Where the file system keeps no ACLs (ramfs keeps no extended attributes at all), a file's
+// access is its mode, and a copy gets what the mode can say of the access it should have: the
+// named entries, its original's owner among them, are left out rather than the copy refused.
+TEST_F(Acl, WithoutAclsOnTheFileSystemIsTheModeAlone) {
+    const std::vector<int> answers = codesInChild([] {
+        std::filesystem::create_directory("ram");
+        if (!privateMounts() || ::mount("ram", "ram", "ramfs", 0, nullptr) != 0)
+            return std::vector<int>{childSetupRefused};
+        writeFile("ram/copy", "z");
+        const FileHandle copy(::open("ram/copy", O_RDONLY | O_CLOEXEC));
+        struct stat status {};
+        if (::fchmod(copy.get(), 0640) != 0 || ::fstat(copy.get(), &status) != 0)
+            return std::vector<int>{childUnexpectedFailure};
+        const std::optional<FileAccess> read = FileAccess::of(copy.get());
+        const FileAccess privateOfAnother{64001, status.st_gid, acl(6, 0, 0)};
+        const int given = giveAccess(copy.get(), privateOfAnother, 0666);
+        ::fstat(copy.get(), &status);
+        return std::vector<int>{read && read->acl == acl(6, 4, 0), given,
+                                (status.st_mode & 0777) == 0600};
+    });
+    ASSERT_NE(answers, std::vector<int>{childSetupRefused}) << "no ramfs here";
+    EXPECT_EQ(answers, (std::vector<int>{true, 0, true}));
 }
 
 }  // namespace

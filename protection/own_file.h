@@ -33,7 +33,7 @@ struct OwnFile {
 
 /// Opens `path` for writing as openRegular() does with `flags` (which hold O_CREAT and not
 /// O_TRUNC) and `mode`, never through a symlink, so that the file opened belongs to this user.
-/// Another user's file there is never opened: a new empty file of this user's takes its place,
+/// Another user's file there is never written: a new empty file of this user's takes its place,
 /// put there by rename (a new inode, so that descriptors she holds on hers see nothing of what is
 /// written), or, where the folder does not allow that, it is refused with its owner.
 OwnFile openOwnFile(const std::string& path, int flags, mode_t mode);

@@ -1,7 +1,6 @@
 #include "protection/write_target_check.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -25,8 +24,7 @@ void refuseUnsafeWriteTarget(std::string_view name, std::span<const FileIdentity
     if (isOneOf(status, protectedFiles))
         refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
                          std::string(protectedRefusal));
-    if (overwrite == Overwrite::InPlace && S_ISREG(status.st_mode) && status.st_nlink > 1 &&
-        status.st_uid == ::geteuid())
+    if (overwrite == Overwrite::InPlace && S_ISREG(status.st_mode) && status.st_nlink > 1)
         refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
                          std::string(otherNamesRefusal));
     // The command puts a file of this user's in place of another user's, where it may.

@@ -31,13 +31,15 @@ struct ForeignFileCase {
     const char* file;
     SharedKind folder;
     Holding holding;
+    /// Its mode: open to all, or one that does not let bob write it.
+    mode_t mode;
     /// Whether bob's list ends sorted: in the sticky folder, only where the refusal comes after
     /// the rebuild (the listings).
     bool sorted;
 };
 
 void PrintTo(const ForeignFileCase& c, std::ostream* os) {
-    *os << c.file << " in the " << sharedKindName(c.folder);
+    *os << c.file << " in the " << sharedKindName(c.folder) << ", mode " << std::oct << c.mode;
 }
 
 std::string caseName(const ::testing::TestParamInfo<ForeignFileCase>& info) {
@@ -45,8 +47,8 @@ std::string caseName(const ::testing::TestParamInfo<ForeignFileCase>& info) {
     std::string name = info.param.file;
     std::erase(name, '.');
     std::erase(name, '-');
-    return name + holdings[static_cast<int>(info.param.holding)] + "In" +
-           sharedKindName(info.param.folder);
+    return name + holdings[static_cast<int>(info.param.holding)] +
+           (info.param.mode == 0666 ? "" : "ReadOnly") + "In" + sharedKindName(info.param.folder);
 }
 
 /// What a file `descriptor` is open on holds now.
@@ -76,7 +78,7 @@ TEST_P(ForeignFile, NeverReceivesARecordAndIsReplacedOrRefused) {
     const std::string hers = c.holding == Holding::TheList ? list
                              : c.holding == Holding::Notes ? "alice's own notes\n"
                                                            : "";
-    shared.writeAs(alice, c.file, hers, 0666);
+    shared.writeAs(alice, c.file, hers, c.mode);
     // Alice keeps her file open: whatever reaches it, she sees.
     const FileHandle kept(::open((shared.path() / c.file).c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(kept.valid());
@@ -122,22 +124,44 @@ TEST_P(ForeignFile, NeverReceivesARecordAndIsReplacedOrRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ForeignFile,
     ::testing::Values(
-        ForeignFileCase{"sortdir", SharedKind::GroupFolder, Holding::Notes, true},
-        ForeignFileCase{"sortdir2", SharedKind::GroupFolder, Holding::Notes, true},
-        ForeignFileCase{"sortdir3", SharedKind::GroupFolder, Holding::Notes, true},
-        ForeignFileCase{"sortdir4", SharedKind::GroupFolder, Holding::Notes, true},
-        ForeignFileCase{"dir", SharedKind::GroupFolder, Holding::Notes, true},
-        ForeignFileCase{"dir.old", SharedKind::GroupFolder, Holding::Nothing, true},
-        ForeignFileCase{"dir-lst.old", SharedKind::GroupFolder, Holding::TheList, true},
-        ForeignFileCase{"sortdir", SharedKind::StickyFolder, Holding::Notes, false},
-        ForeignFileCase{"sortdir2", SharedKind::StickyFolder, Holding::Notes, false},
-        ForeignFileCase{"sortdir3", SharedKind::StickyFolder, Holding::Notes, false},
-        ForeignFileCase{"sortdir4", SharedKind::StickyFolder, Holding::Notes, false},
-        ForeignFileCase{"dir", SharedKind::StickyFolder, Holding::Notes, true},
-        ForeignFileCase{"dir.old", SharedKind::StickyFolder, Holding::Nothing, true},
-        ForeignFileCase{"dir-lst.old", SharedKind::StickyFolder, Holding::Notes, false},
-        ForeignFileCase{"dir-lst.old", SharedKind::StickyFolder, Holding::TheList, false}),
+        ForeignFileCase{"sortdir", SharedKind::GroupFolder, Holding::Notes, 0666, true},
+        ForeignFileCase{"sortdir2", SharedKind::GroupFolder, Holding::Notes, 0666, true},
+        ForeignFileCase{"sortdir3", SharedKind::GroupFolder, Holding::Notes, 0666, true},
+        ForeignFileCase{"sortdir4", SharedKind::GroupFolder, Holding::Notes, 0666, true},
+        ForeignFileCase{"dir", SharedKind::GroupFolder, Holding::Notes, 0666, true},
+        ForeignFileCase{"dir.old", SharedKind::GroupFolder, Holding::Nothing, 0666, true},
+        ForeignFileCase{"dir-lst.old", SharedKind::GroupFolder, Holding::TheList, 0666, true},
+        ForeignFileCase{"sortdir", SharedKind::GroupFolder, Holding::Notes, 0644, true},
+        ForeignFileCase{"sortdir3", SharedKind::GroupFolder, Holding::Notes, 0644, true},
+        ForeignFileCase{"sortdir", SharedKind::StickyFolder, Holding::Notes, 0666, false},
+        ForeignFileCase{"sortdir", SharedKind::StickyFolder, Holding::Notes, 0644, false},
+        ForeignFileCase{"sortdir2", SharedKind::StickyFolder, Holding::Notes, 0666, false},
+        ForeignFileCase{"sortdir3", SharedKind::StickyFolder, Holding::Notes, 0666, false},
+        ForeignFileCase{"sortdir4", SharedKind::StickyFolder, Holding::Notes, 0666, false},
+        ForeignFileCase{"dir", SharedKind::StickyFolder, Holding::Notes, 0666, true},
+        ForeignFileCase{"dir.old", SharedKind::StickyFolder, Holding::Nothing, 0666, true},
+        ForeignFileCase{"dir-lst.old", SharedKind::StickyFolder, Holding::Notes, 0666, false},
+        ForeignFileCase{"dir-lst.old", SharedKind::StickyFolder, Holding::TheList, 0666, false}),
     caseName);
+
+// Without a listing to copy, the run writes no dir.old: another user's stays hers, as it was.
+TEST(ForeignFile, OldListingLeftWhereThereIsNoListingToCopy) {
+    const SharedFolder shared(SharedKind::GroupFolder);
+    const std::vector<std::string> records = mixedCaseRecords(30);
+    shared.writeAs(bob, "dir.lst", joined(records), 0600);
+    shared.writeAs(alice, "dir.old", "alice's old listing\r\n", 0666);
+
+    const HeadlessRun run = runHeadlessAs(bob, shared.path(), "\ry\r");
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(readFile(shared.path() / "dir.lst"), joined(sortedRecords(records)));
+    EXPECT_EQ(readFile(shared.path() / "dir.old"), "alice's old listing\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat((shared.path() / "dir.old").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, alice.uid);
+    EXPECT_EQ(status.st_mode & 07777, 0666u);
+}
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 // work files of a group-writable list, and a work file the other user made before the run stays
 // open in her hands: the run reads back only the files it wrote, as it left them, checks the
 // entries of the sorted work files against those that went into the sort, and refuses anything
-// else before the list changes.
+// else before the list changes; a list rewritten in place is rewritten only over a backup that
+// still holds it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -112,8 +113,10 @@ void writeForgedByteInto(const std::string& name, const TestUser& user) {
 struct ReadBackCase {
     const char* name;
     Stage after;
-    /// The list's mode: the team may write a group-writable list's work files.
+    /// The list's mode: the team may write a group-writable list's work files and backup.
     mode_t listMode;
+    /// The list has a second name, and is rewritten in place.
+    bool secondName;
     std::function<void()> change;
     /// What the stages raise.
     std::string outcome;
@@ -135,26 +138,32 @@ TEST_P(WorkFileReadBack, ChangedByAnotherUserIsRefusedBeforeTheListChanges) {
     const std::vector<std::string> records = mixedCaseRecords(30);
     const std::string list = joined(records);
     shared.writeAs(bob, "dir.lst", list, c.listMode);
+    if (c.secondName)
+        fs::create_hard_link(shared.path() / "dir.lst", shared.path() / "same.lst");
 
     const std::string outcome = stagesAsBob(shared.path(), c.after, c.change);
 
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(readFile(shared.path() / "dir.lst"), list);
-    EXPECT_EQ(readFile(shared.path() / "dir-lst.old"), list);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, WorkFileReadBack,
     ::testing::Values(
-        ReadBackCase{"SortdirReplacedAfterTheExport", Stage::Export, 0600,
+        ReadBackCase{"SortdirReplacedAfterTheExport", Stage::Export, 0600, false,
                      [] { renameForgedOver("sortdir", alice); }, "75: sortdir" + replacedReason},
-        ReadBackCase{"Sortdir4ReplacedAfterTheReorder", Stage::Reorder, 0600,
+        ReadBackCase{"Sortdir4ReplacedAfterTheReorder", Stage::Reorder, 0600, false,
                      [] { renameForgedOver("sortdir4", alice); }, "75: sortdir4" + replacedReason},
         ReadBackCase{"Sortdir4OfAGroupWritableListWrittenIntoAfterTheReorder", Stage::Reorder, 0660,
-                     [] { writeForgedByteInto("sortdir4", carol); },
+                     false, [] { writeForgedByteInto("sortdir4", carol); },
                      "75: sortdir4" + replacedReason},
-        ReadBackCase{"Sortdir3ReplacedAfterTheSort", Stage::Sort, 0600,
-                     [] { renameForgedOver("sortdir3", alice); }, "62: : "}),
+        ReadBackCase{"Sortdir3ReplacedAfterTheSort", Stage::Sort, 0600, false,
+                     [] { renameForgedOver("sortdir3", alice); }, "62: : "},
+        // Rewritten in place, the list has only its backup to fall back on: that is checked
+        // again, whole, just before.
+        ReadBackCase{"BackupOfAGroupWritableListWrittenIntoBeforeAnInPlaceRewrite", Stage::Reorder,
+                     0660, true, [] { writeForgedByteInto("dir-lst.old", carol); },
+                     "75: dir-lst.old: does not hold the same bytes as dir.lst"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The exact way in: she made sortdir4 before the run, keeps it open for writing and forges a line
