@@ -13,7 +13,6 @@
 #include "core/failure.h"
 #include "core/os_error.h"
 #include "core/system_io.h"
-#include "protection/file_identity.h"
 #include "protection/list_guard.h"
 #include "protection/regular_file.h"
 #include "replacement/file_attributes.h"
@@ -87,11 +86,10 @@ ListReplacement::ListReplacement(const std::string& listPath, std::string givenN
       guard_(guard),
       backup_(std::move(backup)) {
     requireUnchanged();
-    old_ = FileHandle(openRegularFile(target_, O_RDONLY, givenName_));
+    // A list that may not be written is not replaced either. Open for writing too, it is the very
+    // file the in-place road rewrites.
+    old_ = FileHandle(openRegularFile(target_, O_RDWR, givenName_));
     if (!old_.valid() && errno != ENOENT)
-        raiseOsError(FileOperation::OpenRecord, errno, givenName_);
-    // A list that may not be written is not replaced either.
-    if (old_.valid() && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
         raiseOsError(FileOperation::OpenRecord, errno, givenName_);
     // Private while it is written when it is to take over a list's permissions; a new list
     // gets the permissions any new file gets.
@@ -152,24 +150,14 @@ void ListReplacement::rewriteInPlace() {
         raiseOsError(FileOperation::Write, errno, backup_->givenName);
     if (const int error = syncFolder(folderOf(backup_->path)))
         raiseOsError(FileOperation::Write, error, backup_->givenName);
-    const FileHandle list(openRegularFile(target_, O_WRONLY, givenName_));
-    if (!list.valid())
-        raiseOsError(FileOperation::OpenRecord, errno, givenName_);
-    struct stat opened {};
-    struct stat exported {};
-    if (::fstat(list.get(), &opened) != 0 || ::fstat(old_.get(), &exported) != 0)
-        raiseOsError(FileOperation::OpenRecord, errno, givenName_);
-    if (FileIdentity::of(opened) != FileIdentity::of(exported))
-        refuseWithReason(ErrorCode::PermissionDenied, givenName_,
-                         "was replaced by another file since it was exported");
     struct stat contents {};
     if (::fstat(handle(), &contents) != 0)
         raiseOsError(FileOperation::Read, errno, givenName_);
-    if (const int error = copyRange(handle(), list.get(), 0, contents.st_size))
+    if (const int error = copyRange(handle(), old_.get(), 0, contents.st_size))
         raiseOsError(error < 0 ? FileOperation::Read : FileOperation::Write, std::abs(error),
                      givenName_);
-    if (retryOnInterrupt([&] { return ::ftruncate(list.get(), contents.st_size); }) != 0 ||
-        retryOnInterrupt([&] { return ::fsync(list.get()); }) != 0)
+    if (retryOnInterrupt([&] { return ::ftruncate(old_.get(), contents.st_size); }) != 0 ||
+        retryOnInterrupt([&] { return ::fsync(old_.get()); }) != 0)
         raiseOsError(FileOperation::Write, errno, givenName_);
 }
 

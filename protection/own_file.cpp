@@ -84,23 +84,26 @@ std::optional<uid_t> unreplaceableOwner(const std::string& path) {
 
 OwnFile openOwnFile(const std::string& path, int flags, mode_t mode) {
     const uid_t user = ::geteuid();
-    struct stat found {};
-    if (::lstat(path.c_str(), &found) == 0 && S_ISREG(found.st_mode) && found.st_uid != user)
-        return replaceForeignFile(path, mode, found.st_uid);
-    const int fd = openRegular(path, flags, Links::Refuse, mode);
-    if (fd < 0)
-        return failed(errno);
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
+    const int fd = openRegular(path, flags, Links::Refuse, mode);
+    if (fd >= 0) {
+        if (::fstat(fd, &status) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return failed(error);
+        }
+        if (status.st_uid == user)
+            return opened(fd);
+        // Opened, never written.
         ::close(fd);
-        return failed(error);
+        return replaceForeignFile(path, mode, status.st_uid);
     }
-    if (status.st_uid == user)
-        return opened(fd);
-    // Put there between the look and the open: still never written.
-    ::close(fd);
-    return replaceForeignFile(path, mode, status.st_uid);
+    const int error = errno;
+    // Another user's file this user may not even open for writing gives way all the same.
+    if ((error == EACCES || error == EPERM) && ::lstat(path.c_str(), &status) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid != user)
+        return replaceForeignFile(path, mode, status.st_uid);
+    return failed(error);
 }
 
 int openOwnFileForProgram(const std::string& path, int flags, const std::string& givenName,
