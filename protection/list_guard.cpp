@@ -41,10 +41,6 @@ std::optional<ListBackup> ListGuard::backup() const {
     return backup_;
 }
 
-mode_t ListGuard::permissionBits() const {
-    return exported_ ? exported_->st_mode & 0777 : 0777;
-}
-
 std::optional<std::string> ListGuard::changeSinceExport() const {
     if (!exported_)
         return std::nullopt;

@@ -23,9 +23,8 @@ class ListGuard {
 
     /// The identities of the list and the backup now, of those that exist.
     std::vector<FileIdentity> protectedFiles() const;
-    /// The permission bits no copy of the list may go beyond: the list's when it was exported.
-    mode_t permissionBits() const;
-    /// Who could reach the list when it was exported; nothing when there was none.
+    /// Who could reach the list when it was exported, which no copy of it may go beyond; nothing
+    /// when there was none.
     const std::optional<FileAccess>& access() const { return access_; }
     /// The list's backup; nothing when it has no place on the disk.
     std::optional<ListBackup> backup() const;
