@@ -1,7 +1,6 @@
 #include "app/folder_lock.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,19 +11,12 @@
 
 #include "core/os_error.h"
 #include "protection/file_identity.h"
+#include "protection/own_file.h"
 #include "protection/regular_file.h"
 
 namespace kelvora {
 
 namespace {
-
-/// Who owns a file, for a message: "user NAME (uid N)", or "uid N" for a number without a name.
-std::string ownerName(uid_t owner) {
-    const std::string number = "uid " + std::to_string(owner);
-    if (const struct passwd* entry = ::getpwuid(owner); entry && entry->pw_name)
-        return "user " + std::string(entry->pw_name) + " (" + number + ")";
-    return number;
-}
 
 /// A lock of `type` over the whole file, however long it grows.
 struct flock wholeFile(short type) {
@@ -76,7 +68,7 @@ bool FolderLock::tryOnce() {
         else if (error == EISDIR || error == ENXIO)
             refuse("is not a regular file");
         else if (::lstat(path_.c_str(), &status) == 0 && status.st_uid != ::geteuid())
-            refuse("belongs to " + ownerName(status.st_uid));
+            refuse("belongs to " + ownerWords(status.st_uid));
         else
             refuse(std::strerror(error));
         return true;
@@ -87,7 +79,7 @@ bool FolderLock::tryOnce() {
         refuse(std::strerror(errno));
     } else if (opened.st_uid != ::geteuid()) {
         // Another user's file, which may not hold this user's lock.
-        refuse("belongs to " + ownerName(opened.st_uid));
+        refuse("belongs to " + ownerWords(opened.st_uid));
     } else if (retryOnInterrupt([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) != 0) {
         const int error = errno;
         struct flock holder = wholeFile(F_WRLCK);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/print.h"
@@ -17,13 +18,15 @@ namespace kelvora {
 
 namespace {
 
-/// How the sort's result `sorted` differs from `copied`, the entries that went into the sort.
-std::string sortResultFault(const EntryTally& sorted, const EntryTally& copied) {
-    const std::string wanted = std::to_string(copied.count());
-    if (sorted.count() != copied.count())
-        return "holds " + std::to_string(sorted.count()) + " entries, not the " + wanted +
-               " that went into the sort";
-    return "holds other entries than the " + wanted + " that went into the sort";
+/// How the entries `found` in a work file differ from those `wanted`, which `whose` says where
+/// they came from ("that went into the sort").
+std::string entriesFault(const EntryTally& found, const EntryTally& wanted,
+                         std::string_view whose) {
+    const std::string count = std::to_string(wanted.count());
+    if (found.count() != wanted.count())
+        return "holds " + std::to_string(found.count()) + " entries, not the " + count + " " +
+               std::string(whose);
+    return "holds other entries than the " + count + " " + std::string(whose);
 }
 
 }  // namespace
@@ -42,23 +45,29 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
     drawStatusFrame(console);
     if (sorted != copied)
         refuseWithReason(ErrorCode::InputPastEndOfFile, std::string(workFile::sorted),
-                         sortResultFault(sorted, copied));
+                         entriesFault(sorted, copied, "that went into the sort"));
 
-    // The sorted records go into a new file that replaces the list only once it is complete.
+    // The sorted records go into a new file that replaces the list only once it is complete and
+    // holds the entries the reorder wrote: what is read back is checked as the sort's result is.
     const std::unique_ptr<ListReplacement> replacement =
         channels.openReplacement(names.listFile, channel::rebuildList);
     channels.openInputFile(workFile::reordered, channel::rebuildInput);
+    EntryTally readBack;
     ListEntry entry;
     const HoldingWindowLines holding(console);
     for (long long n = 1; n <= sorted.count(); ++n) {
         channels.readFields(channel::rebuildInput, entry.firstText, entry.secondText,
                             entry.sortText);
+        readBack.add(entry);
         channels.writeRecord(channel::rebuildList, n, entry);
         printText(console, fieldText(entry.firstText), Separator::NextZone);
         printText(console, fieldText(entry.sortText), Separator::LineEnd);
         events.entryDone();
     }
     channels.closeAll();
+    if (readBack != sorted)
+        refuseWithReason(ErrorCode::InputPastEndOfFile, std::string(workFile::reordered),
+                         entriesFault(readBack, sorted, "that the reorder wrote"));
     replacement->replaceList(sorted.count() * static_cast<off_t>(sizeof(ListEntry)));
 
     console.resetWindow();

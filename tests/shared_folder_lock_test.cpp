@@ -60,13 +60,13 @@ class SharedFolder : public ::testing::Test {
         fs::permissions(scratch_.path(), fs::perms(0755));
         fs::create_directory(folder_);
         writeFile(folder_ / "dir.lst", joined(records_));
-        ::chown((folder_ / "dir.lst").c_str(), firstUser, sharedGroup);
+        ::chown((folder_ / "dir.lst").c_str(), alice.uid, team);
         ::chmod((folder_ / "dir.lst").c_str(), 0600);
     }
 
     /// Gives the folder an owner, a group and permission bits.
     void shareFolder(uid_t owner, mode_t mode) {
-        ::chown(folder_.c_str(), owner, sharedGroup);
+        ::chown(folder_.c_str(), owner, team);
         ::chmod(folder_.c_str(), mode);
     }
 
@@ -74,7 +74,7 @@ class SharedFolder : public ::testing::Test {
     HeadlessRun runAsFirstUser(const std::function<bool()>& setUp = {}) {
         ProgramProcess run(scratch_.path(), runEnvironment(),
                            [&] {
-                               if ((setUp && !setUp()) || !becomeUser(firstUser, sharedGroup))
+                               if ((setUp && !setUp()) || !becomeUser(alice))
                                    ::_exit(childSetupRefused);
                            },
                            {"--list=dir", "--no-listing", "lists"});
@@ -93,9 +93,9 @@ class SharedFolder : public ::testing::Test {
 
 TEST_F(SharedFolder, AUserWhoCanOnlyReadTheFolderCannotStopARun) {
     // The group may read the first user's folder, not write in it.
-    shareFolder(firstUser, 02750);
+    shareFolder(alice.uid, 02750);
     const Holder reader([&] {
-        if (!becomeUser(secondUser, sharedGroup))
+        if (!becomeUser(bob))
             return false;
         // Everything a reader can lock: the folder itself, and the lock file it cannot make.
         const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
@@ -117,10 +117,10 @@ TEST_F(SharedFolder, AUserWhoCanOnlyReadTheFolderCannotStopARun) {
 }
 
 TEST_F(SharedFolder, AKilledRunLeavesTheLockFreeAndTheNextRunTakesIt) {
-    shareFolder(firstUser, 02750);
+    shareFolder(alice.uid, 02750);
     // It waits at the title screen for a name that never comes.
     ProgramProcess first(folder_, runEnvironment(), [] {
-        if (!becomeUser(firstUser, sharedGroup))
+        if (!becomeUser(alice))
             ::_exit(childSetupRefused);
     });
     ASSERT_TRUE(waitForFolderLock(folder_));
@@ -130,8 +130,7 @@ TEST_F(SharedFolder, AKilledRunLeavesTheLockFreeAndTheNextRunTakesIt) {
     EXPECT_TRUE(fs::exists(lockFile_)) << "a killed run cannot remove its lock file";
     // The file left behind is the user's alone: the group cannot even read-lock it.
     const Holder reader([&] {
-        const int file =
-            becomeUser(secondUser, sharedGroup) ? ::open(lockFile_.c_str(), O_RDONLY) : -1;
+        const int file = becomeUser(bob) ? ::open(lockFile_.c_str(), O_RDONLY) : -1;
         struct flock readLock {};
         readLock.l_type = F_RDLCK;
         return file >= 0 && ::fcntl(file, F_OFD_SETLK, &readLock) == 0;
@@ -168,7 +167,7 @@ void PrintTo(const LockRefusal& c, std::ostream* os) {
 /// An empty file of `owner`'s at `path`.
 void plantFile(const fs::path& path, uid_t owner, mode_t mode) {
     writeFile(path, "");
-    ::chown(path.c_str(), owner, sharedGroup);
+    ::chown(path.c_str(), owner, team);
     ::chmod(path.c_str(), mode);
 }
 
@@ -194,7 +193,7 @@ TEST_P(LockRefused, BeforeAnythingIsTouchedWithTheCause) {
     std::unique_ptr<Holder> reader;
     if (c.readLocked) {
         reader = std::make_unique<Holder>([&] {
-            if (!becomeUser(secondUser, sharedGroup))
+            if (!becomeUser(bob))
                 return false;
             const int file = ::open(lockFile_.c_str(), O_RDONLY);
             struct flock readLock {};
@@ -226,17 +225,17 @@ TEST_P(LockRefused, BeforeAnythingIsTouchedWithTheCause) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockRefused,
     ::testing::Values(
-        LockRefusal{"ReadOnlyFolder", firstUser, 0700, {}, readOnlyFolder, "Read-only file system"},
+        LockRefusal{"ReadOnlyFolder", alice.uid, 0700, {}, readOnlyFolder, "Read-only file system"},
         // The group may read the second user's folder, not write in it.
-        LockRefusal{"FolderTheUserMayNotWrite", secondUser, 02750, {}, {}, "Permission denied"},
+        LockRefusal{"FolderTheUserMayNotWrite", bob.uid, 02750, {}, {}, "Permission denied"},
         // In a sticky folder the others' files cannot be replaced; one the first user could
         // open for writing is not written into either.
         LockRefusal{"AnotherUsersLockFile",
                     0,
                     01777,
-                    [](const fs::path& file) { plantFile(file, secondUser, 0666); },
+                    [](const fs::path& file) { plantFile(file, bob.uid, 0666); },
                     {},
-                    "belongs to uid 64102"},
+                    "belongs to uid 64002"},
         LockRefusal{"AnotherUsersLockFileNotOpenToTheUser",
                     0,
                     01777,
@@ -248,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                     01777,
                     [](const fs::path& file) {
                         fs::create_symlink("dir.lst", file);
-                        ::lchown(file.c_str(), secondUser, sharedGroup);
+                        ::lchown(file.c_str(), bob.uid, team);
                     },
                     {},
                     "is a symbolic link"},
@@ -258,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                     01777,
                     [](const fs::path& file) {
                         ::mkfifo(file.c_str(), 0666);
-                        ::chown(file.c_str(), secondUser, sharedGroup);
+                        ::chown(file.c_str(), bob.uid, team);
                     },
                     {},
                     "is not a regular file"},
@@ -267,15 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
                     01777,
                     [](const fs::path& file) {
                         fs::create_directory(file);
-                        ::chown(file.c_str(), secondUser, sharedGroup);
+                        ::chown(file.c_str(), bob.uid, team);
                     },
                     {},
                     "is not a regular file"},
         // The user's own lock file, opened to the group: a reader's lock is not another run.
         LockRefusal{"ReadLockOnTheUsersOwnLockFile",
-                    firstUser,
+                    alice.uid,
                     02750,
-                    [](const fs::path& file) { plantFile(file, firstUser, 0640); },
+                    [](const fs::path& file) { plantFile(file, alice.uid, 0640); },
                     {},
                     "another process holds a read lock on it",
                     true}),
