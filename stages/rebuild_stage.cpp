@@ -24,7 +24,8 @@ std::string entriesFault(const EntryTally& found, const EntryTally& wanted,
                          std::string_view whose) {
     const std::string count = std::to_string(wanted.count());
     if (found.count() != wanted.count())
-        return "holds " + std::to_string(found.count()) + " entries, not the " + count + " " +
+        return "holds " + std::to_string(found.count()) +
+               (found.count() == 1 ? " entry" : " entries") + ", not the " + count + " " +
                std::string(whose);
     return "holds other entries than the " + count + " " + std::string(whose);
 }

@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 otherEntries},
                       WrongSort{"ShortResult", "head -n 20 sortdir2 > sortdir3; exit 0", false, 20,
                                 "kelvora: error 62: Input past end of file: sortdir3: holds 20 "
-                                "entries, not the 49 that went into the sort\n"}),
+                                "entries, not the 49 that went into the sort\n"},
+                      WrongSort{"OneLineLeft", "head -n 1 sortdir2 > sortdir3; exit 0", false, 1,
+                                "kelvora: error 62: Input past end of file: sortdir3: holds 1 "
+                                "entry, not the 49 that went into the sort\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BackupCheck, BackupOfTheListsSizeWithOtherBytesLeavesTheListUntouched) {
