@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "files/os_error.h"
 
 namespace kelvora {

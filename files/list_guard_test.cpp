@@ -1,5 +1,6 @@
 #include "files/list_guard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
