@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
+#include "testing/programs_for_any_user.h"
 #include "testing/run_support.h"
 #include "testing/test_support.h"
 
@@ -28,6 +30,8 @@ struct DiagnosticCase {
     std::string keys;
     /// Sets the child up (its user, its mounts); false when the system refuses.
     std::function<bool()> setUp;
+    /// The set-up makes the child the unprivileged user.
+    bool unprivileged;
     /// The first line on standard error.
     std::string firstLine;
     /// How many lines there are: the trap may show further messages on its way to the end.
@@ -62,10 +66,17 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     if (c.withList)
         writeFile("dir.lst", joined(records));
 
-    ProgramProcess run(dir.path(), runEnvironment(), [&] {
-        if (c.setUp && !c.setUp())
-            ::_exit(childSetupRefused);
-    });
+    // The unprivileged user runs copies it can reach wherever the build lies.
+    std::optional<ProgramsForAnyUser> copies;
+    if (c.unprivileged)
+        copies.emplace();
+    ProgramProcess run(
+        dir.path(), runEnvironment(copies ? copies->interpreter() : interpreterProgramPath()),
+        [&] {
+            if (c.setUp && !c.setUp())
+                ::_exit(childSetupRefused);
+        },
+        {}, copies ? copies->program() : programPath());
     run.type(c.keys);
     run.endInput();
     const int status = run.wait();
@@ -95,12 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        "",
                        {},
+                       false,
                        "kelvora: error 62: Input past end of file: the keyboard input has ended",
                        2},
         DiagnosticCase{"ExtensionTyped64",
                        true,
                        "dir.lst\rn\r",
                        {},
+                       false,
                        "kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name",
                        1},
         DiagnosticCase{
@@ -108,15 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             "nodir\\list\r",
             {},
+            false,
             "kelvora: error 76: Path not found: nodir\\list.lst: No such file or directory",
             1},
         // A new list cannot be made on a read-only medium: then the listing writer finds
         // nothing open.
+        DiagnosticCase{"ReadOnlyMediumAsNobody70", false, "shelf\\dir\r", readOnlyShelfAsNobody,
+                       true,
+                       "kelvora: error 70: Permission denied: shelf\\dir.lst: Read-only file system",
+                       3},
         DiagnosticCase{
-            "ReadOnlyMediumAsNobody70", false, "shelf\\dir\r", readOnlyShelfAsNobody,
-            "kelvora: error 70: Permission denied: shelf\\dir.lst: Read-only file system", 3},
-        DiagnosticCase{
-            "UnwritableFolderAsNobody75", false, "shelf\\dir\r", becomeNobody,
+            "UnwritableFolderAsNobody75", false, "shelf\\dir\r", becomeNobody, true,
             "kelvora: error 75: Path/File access error: shelf\\dir.lst: Permission denied", 3}),
     [](const auto& info) { return info.param.name; });
 
