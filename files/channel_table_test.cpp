@@ -1,6 +1,7 @@
 #include "files/channel_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstring>
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "protection/list_guard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -89,6 +89,8 @@ TEST_F(Replacement, ListThatMayNotBeWrittenIsRefusedWith75) {
         ChannelTable table;
         return std::vector<int>{codeNumber([&] { table.openReplacement("dir.lst", 3); })};
     });
+    if (setupRefused(codes))
+        GTEST_SKIP() << "needs root: setresuid to the unprivileged user";
     EXPECT_EQ(codes, std::vector<int>{75});
     EXPECT_EQ(readFile("dir.lst"), old);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"dir.lst"});

@@ -7,7 +7,9 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,7 +75,7 @@ class SystemRefusals : public TempDirTest {
 };
 
 #define SKIP_IF_REFUSED(codes)                                                      \
-    if ((codes) == Codes{childSetupRefused})                                        \
+    if (setupRefused(codes))                                                        \
     GTEST_SKIP() << "the system does not let this test set itself up (needs root: " \
                     "mount namespaces, setresuid)"
 

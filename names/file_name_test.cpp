@@ -2,6 +2,7 @@
 #include "names/disk_path.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>

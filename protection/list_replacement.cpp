@@ -131,8 +131,9 @@ ListReplacement::Road ListReplacement::chooseRoad() {
         return Road::InPlace;
     // Who may not give the file away may still give it the list's group; what is not allowed
     // leaves the new file this user's, and the list is then rewritten where it is.
-    if (::fchown(handle(), list.st_uid, list.st_gid) != 0)
-        ::fchown(handle(), static_cast<uid_t>(-1), list.st_gid);
+    if (::fchown(handle(), list.st_uid, list.st_gid) != 0 &&
+        ::fchown(handle(), static_cast<uid_t>(-1), list.st_gid) != 0)
+        return Road::InPlace;
     struct stat made {};
     if (::fstat(handle(), &made) != 0)
         raiseOsError(FileOperation::Write, errno, givenName_);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ TEST_F(AtomicReplacementTest, ArrivesWholeAndAloneOrNotAtAllBothWays) {
             found.push_back(entries());
             return found;
         });
-        if (seen == std::vector<int>{childSetupRefused})
+        if (setupRefused(seen))
             GTEST_SKIP() << "needs root for a mount namespace";
         // While written: no name, or one hidden name beside the destination.
         EXPECT_EQ(seen, (std::vector<int>{named, named ? 2 : 1, 1, 1, 1})) << "named " << named;

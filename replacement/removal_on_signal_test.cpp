@@ -1,6 +1,7 @@
 #include "replacement/removal_on_signal.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

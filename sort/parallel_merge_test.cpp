@@ -320,6 +320,8 @@ TEST_F(ParallelMerge, AFailedWriteEndsTheMergeOnEveryThread) {
         }
         return std::vector<int>{0};
     });
+    if (setupRefused(codes))
+        GTEST_SKIP() << "the system refused a file-size limit";
     EXPECT_EQ(codes, std::vector<int>{1});
 }
 

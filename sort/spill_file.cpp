@@ -57,8 +57,11 @@ SpillStripes::SpillStripes(const std::string& directory, unsigned count) : ends_
 SpillStripes::~SpillStripes() {
     std::atomic<std::size_t> next{0};
     runOnThreads(static_cast<unsigned>(files_.size()), [&](unsigned) {
-        for (std::size_t file; (file = next++) < files_.size();)
-            ::ftruncate(files_[file].get(), 0);
+        for (std::size_t file; (file = next++) < files_.size();) {
+            // Only a head start: a file that cannot be emptied here gives its space back at its
+            // close all the same.
+            [[maybe_unused]] const int emptied = ::ftruncate(files_[file].get(), 0);
+        }
     });
 }
 

@@ -1,5 +1,7 @@
 #include "stages/rebuild_stage.h"
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <string_view>

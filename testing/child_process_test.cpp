@@ -69,7 +69,8 @@ TEST(ChildProcess, ChildPastItsTimeIsKilledWithItsGroup) {
             const pid_t pid = ::fork();
             if (pid == 0)
                 ::pause();
-            (void)::write(report, &pid, sizeof pid);
+            if (::write(report, &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid))
+                return 1;
             return ::pause();
         });
         while (child.report().size() < sizeof grandchild && child.waitFor(10ms) == std::nullopt) {

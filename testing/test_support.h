@@ -67,7 +67,17 @@ inline std::vector<int> codesInChild(const std::function<std::vector<int>()>& bo
     });
     if (end.status != 0 || end.report.empty())
         return {childUnexpectedFailure};
-    return {end.report.begin(), end.report.end()};
+    // Each byte is a number from 0 to 255, whatever the sign of char.
+    std::vector<int> numbers;
+    for (const char byte : end.report)
+        numbers.push_back(static_cast<unsigned char>(byte));
+    return numbers;
+}
+
+/// Whether a child run by codesInChild() could not set itself up; the test then skips, saying
+/// what it needs.
+inline bool setupRefused(const std::vector<int>& codes) {
+    return codes == std::vector<int>{childSetupRefused};
 }
 
 /// Gives the calling (child) process mounts of its own, so whatever it mounts vanishes with it.

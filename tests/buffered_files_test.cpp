@@ -97,7 +97,7 @@ TEST(BufferedFiles, FullDiskWhenTheRebuildWritesItsBlockKeepsListAndBackup) {
                 row23.find("backed up") == std::string::npos, readFile("small/dir.lst") == list,
                 readFile("small/dir-lst.old") == list};
     });
-    if (codes == std::vector<int>{childSetupRefused})
+    if (setupRefused(codes))
         GTEST_SKIP() << "needs root: mount namespaces";
     // Sorted, then the failure shown instead of the backup sentence; list and backup intact.
     EXPECT_EQ(codes, (std::vector<int>{true, true, true, true, true}));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
+#include "testing/programs_for_any_user.h"
 #include "testing/run_support.h"
 #include "testing/test_support.h"
 
@@ -28,11 +30,13 @@ struct DiagnosticCase {
     std::string keys;
     /// Sets the child up (its user, its mounts); false when the system refuses.
     std::function<bool()> setUp;
+    /// The set-up makes the child the unprivileged user.
+    bool unprivileged;
     /// Every line on standard error: the trap may show further messages on its way to the end,
     /// each marked as following the one that sent the run there.
     std::vector<std::string> lines;
-    /// The interpreter the run is given.
-    std::string comspec = interpreterProgramPath();
+    /// The interpreter the run is given; the build's own when empty.
+    std::string comspec = {};
 };
 
 void PrintTo(const DiagnosticCase& c, std::ostream* os) {
@@ -63,10 +67,20 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     if (c.withList)
         writeFile("dir.lst", joined(records));
 
-    ProgramProcess run(dir.path(), runEnvironment(c.comspec), [&] {
-        if (c.setUp && !c.setUp())
-            ::_exit(childSetupRefused);
-    });
+    // The unprivileged user runs copies it can reach wherever the build lies.
+    std::optional<ProgramsForAnyUser> copies;
+    if (c.unprivileged)
+        copies.emplace();
+    const std::string comspec = !c.comspec.empty() ? c.comspec
+                                : copies           ? copies->interpreter()
+                                                   : interpreterProgramPath();
+    ProgramProcess run(
+        dir.path(), runEnvironment(comspec),
+        [&] {
+            if (c.setUp && !c.setUp())
+                ::_exit(childSetupRefused);
+        },
+        {}, copies ? copies->program() : programPath());
     run.type(c.keys);
     run.endInput();
     const int status = run.wait();
@@ -98,12 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        "",
                        {},
+                       false,
                        {"kelvora: error 62: Input past end of file: the keyboard input has ended",
                         "kelvora: error 62: Input past end of file: the keyboard input has ended"}},
         DiagnosticCase{"ExtensionTyped64",
                        true,
                        "dir.lst\rn\r",
                        {},
+                       false,
                        {"kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name: "
                         "more than one dot"}},
         DiagnosticCase{
@@ -111,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             "nodir\\list\r",
             {},
+            false,
             {"kelvora: error 76: Path not found: nodir\\list.lst: No such file or directory"}},
         // A new list cannot be made on a read-only medium: then the listing writer finds
         // nothing open, only because of it.
@@ -119,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             "shelf\\dir\r",
             readOnlyShelfAsNobody,
+            true,
             {"kelvora: error 70: Permission denied: shelf\\dir.lst: Read-only file system",
              channel2Closed + " (follows error 70)", channel2Closed + " (follows error 70)"}},
         DiagnosticCase{
@@ -126,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             "shelf\\dir\r",
             becomeNobody,
+            true,
             {"kelvora: error 75: Path/File access error: shelf\\dir.lst: Permission denied",
              channel2Closed + " (follows error 75)", channel2Closed + " (follows error 75)"}},
         DiagnosticCase{
@@ -133,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             "\r",
             {},
+            false,
             {"kelvora: error 5: Illegal function call: /no/such/interpreter: No such "
              "file or directory",
              channel2Closed + " (follows error 5)", channel2Closed + " (follows error 5)"},
@@ -142,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             std::string(51, 'a') + "\r",
             {},
+            false,
             {"kelvora: error 5: Illegal function call: the command line is 126 "
              "characters long, more than 124",
              channel2Closed + " (follows error 5)", channel2Closed + " (follows error 5)"}}),

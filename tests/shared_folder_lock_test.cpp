@@ -60,13 +60,13 @@ class SharedFolder : public ::testing::Test {
         fs::permissions(scratch_.path(), fs::perms(0755));
         fs::create_directory(folder_);
         writeFile(folder_ / "dir.lst", joined(records_));
-        ::chown((folder_ / "dir.lst").c_str(), alice.uid, team);
+        EXPECT_EQ(::chown((folder_ / "dir.lst").c_str(), alice.uid, team), 0);
         ::chmod((folder_ / "dir.lst").c_str(), 0600);
     }
 
     /// Gives the folder an owner, a group and permission bits.
     void shareFolder(uid_t owner, mode_t mode) {
-        ::chown(folder_.c_str(), owner, team);
+        EXPECT_EQ(::chown(folder_.c_str(), owner, team), 0);
         ::chmod(folder_.c_str(), mode);
     }
 
@@ -167,7 +167,7 @@ void PrintTo(const LockRefusal& c, std::ostream* os) {
 /// An empty file of `owner`'s at `path`.
 void plantFile(const fs::path& path, uid_t owner, mode_t mode) {
     writeFile(path, "");
-    ::chown(path.c_str(), owner, team);
+    EXPECT_EQ(::chown(path.c_str(), owner, team), 0);
     ::chmod(path.c_str(), mode);
 }
 
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                     01777,
                     [](const fs::path& file) {
                         fs::create_symlink("dir.lst", file);
-                        ::lchown(file.c_str(), bob.uid, team);
+                        EXPECT_EQ(::lchown(file.c_str(), bob.uid, team), 0);
                     },
                     {},
                     "is a symbolic link"},
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                     01777,
                     [](const fs::path& file) {
                         ::mkfifo(file.c_str(), 0666);
-                        ::chown(file.c_str(), bob.uid, team);
+                        EXPECT_EQ(::chown(file.c_str(), bob.uid, team), 0);
                     },
                     {},
                     "is not a regular file"},
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                     01777,
                     [](const fs::path& file) {
                         fs::create_directory(file);
-                        ::chown(file.c_str(), bob.uid, team);
+                        EXPECT_EQ(::chown(file.c_str(), bob.uid, team), 0);
                     },
                     {},
                     "is not a regular file"},

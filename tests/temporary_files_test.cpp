@@ -3,6 +3,7 @@
 // and the sort's spill files are gone even after a kill.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>

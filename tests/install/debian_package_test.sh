@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # usage: debian_package_test.sh BUILD_DIR SOURCE_DIR VERSION
 # Makes the .deb, checks its control fields, unpacks it into a scratch root with dpkg -x and runs a
-# whole headless run through the unpacked launcher and through a symlink to it. Skipped (77)
-# without Debian's packaging tools.
+# whole headless run through the unpacked launcher and through a symlink to it. With dpkg-shlibdeps
+# or file hidden (a non-executable file bound over it in a mount namespace of its own) cpack must
+# refuse to make a .deb, saying what installs them, instead of one without its Depends. Skipped
+# (77) without Debian's packaging tools; where no mount namespace can be had (not root), everything
+# else is checked and the test then reports itself skipped.
 set -euo pipefail
 export LC_ALL=C
 build="$1" source="$2" version="$3"
@@ -36,3 +39,20 @@ mkdir "$scratch/links"
 ln -s "$scratch/root/usr/bin/kelvora" "$scratch/links/kelvora"
 checkHeadlessRun "$scratch/links/kelvora"
 echo "Depends: $(field Depends)"
+
+if ! unshare --mount true 2>/dev/null; then
+    echo "no mount namespace: the refusal without dpkg-shlibdeps or file not checked"
+    exit 77
+fi
+for tool in dpkg-shlibdeps file; do
+    status=0
+    unshare --mount --propagation private bash -c 'mount --bind /dev/null "$1" && shift && exec "$@"' \
+        bash "$(command -v "$tool")" cpack --config "$build/CPackConfig.cmake" -G DEB \
+        -B "$scratch/without-$tool" >"$scratch/log.txt" 2>&1 || status=$?
+    [ $status -ne 0 ] || fail "cpack made a .deb without $tool: $(cat "$scratch/log.txt")"
+    grep -q "scripts/install-packages package installs them" "$scratch/log.txt" ||
+        fail "cpack without $tool did not say what installs it: $(cat "$scratch/log.txt")"
+    if ls "$scratch/without-$tool"/*.deb >/dev/null 2>&1; then
+        fail "cpack without $tool left a package"
+    fi
+done

@@ -1,0 +1,51 @@
+#include "testing/programs_for_any_user.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/child_process.h"
+#include "testing/test_support.h"
+
+namespace kelvora {
+
+namespace {
+
+/// How `program` ends when the unprivileged user starts it with the one argument `argument` and
+/// its output and errors thrown away: 127 when it cannot be started.
+int statusAsNobody(const std::string& program, const char* argument) {
+    return runInChild([&](int) {
+               if (!becomeNobody())
+                   return childSetupRefused;
+               const int quiet = ::open("/dev/null", O_WRONLY);
+               ::dup2(quiet, 1);
+               ::dup2(quiet, 2);
+               ::execl(program.c_str(), program.c_str(), argument, nullptr);
+               return 127;
+           })
+        .status;
+}
+
+// The unprivileged user starts the copies wherever the build lies, and they go with the object.
+TEST(ProgramsForAnyUser, StartAsTheUnprivilegedUserAndGoAfterwards) {
+    std::filesystem::path folder;
+    {
+        ProgramsForAnyUser copies;
+        folder = std::filesystem::path(copies.program()).parent_path();
+        const std::vector<int> statuses{statusAsNobody(copies.program(), "--version"),
+                                        statusAsNobody(copies.interpreter(), "/X")};
+        if (statuses.front() == childSetupRefused)
+            GTEST_SKIP() << "needs root: setresuid to the unprivileged user";
+        // The interpreter refuses a switch other than /C with status 2.
+        EXPECT_EQ(statuses, (std::vector<int>{0, 2}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+}  // namespace
+
+}  // namespace kelvora
