@@ -79,12 +79,12 @@ std::optional<std::string> shapeComponent(std::string_view text, LongBase longBa
         }
         if (c == '.') {
             if (dotWritten) {
-                rule = quoted(text) + " has a second dot";
+                rule = "has a second dot (" + quoted(text) + ")";
             } else if (hasDot) {
                 const std::size_t written = text.find('.');
-                rule = quoted(text) + ": a name has at most " + std::to_string(maxBaseLength) +
-                       " characters before its dot (" + quoted(text.substr(0, written)) + " has " +
-                       std::to_string(written) + ")";
+                rule = "has " + std::to_string(written) + " characters before a dot (" +
+                       quoted(text.substr(0, written)) + "); a name has at most " +
+                       std::to_string(maxBaseLength);
             }
             if (hasDot)
                 return std::nullopt;
@@ -111,7 +111,7 @@ std::optional<std::string> shapeComponent(std::string_view text, LongBase longBa
             shaped += c;
     }
     if (baseLength == 0) {
-        rule = quoted(text) + " has no name before its dot";
+        rule = "has no name before a dot (" + quoted(text) + ")";
         return std::nullopt;
     }
     if (shaped.back() == '.')
@@ -179,7 +179,8 @@ Examined examineName(std::string_view name, LongBase longBase) {
     if (!result.absolute) {
         const std::optional<std::size_t> depth = currentDirectoryDepth();
         if (!depth)
-            return refused(ErrorCode::DeviceUnavailable, "the current folder cannot be read");
+            return refused(ErrorCode::DeviceUnavailable,
+                           "is relative to a current folder that cannot be read");
         climbLimit = *depth;
     }
 
@@ -212,7 +213,7 @@ Examined examineName(std::string_view name, LongBase longBase) {
                 ++climbs;
                 result.components.push_back(*shaped);
             } else {
-                return refused(ErrorCode::BadFileName, "\"..\" climbs above the root");
+                return refused(ErrorCode::BadFileName, "climbs above the root with \"..\"");
             }
             continue;
         }

@@ -26,15 +26,12 @@ TEST(FileNameFault, SaysWhichRuleTheNameBreaks) {
     const FaultCase cases[] = {
         {"people.lst", std::nullopt, std::nullopt},
         {"addresses", std::nullopt, std::nullopt},
-        {"addresses.lst",
-         "\"addresses.lst\": a name has at most 8 characters before its dot (\"addresses\" has 9)",
+        {"addresses.lst", "has 9 characters before a dot (\"addresses\"); a name has at most 8",
          std::nullopt},
         {"sub/directory1.lst",
-         "\"directory1.lst\": a name has at most 8 characters before its dot (\"directory1\" has "
-         "10)",
-         std::nullopt},
-        {"dir.lst.lst", "\"dir.lst.lst\" has a second dot", "\"dir.lst.lst\" has a second dot"},
-        {".lst", "\".lst\" has no name before its dot", "\".lst\" has no name before its dot"},
+         "has 10 characters before a dot (\"directory1\"); a name has at most 8", std::nullopt},
+        {"dir.lst.lst", "has a second dot (\"dir.lst.lst\")", "has a second dot (\"dir.lst.lst\")"},
+        {".lst", "has no name before a dot (\".lst\")", "has no name before a dot (\".lst\")"},
         {"a;b.lst", "holds the character ';" + forbidden, "holds the character ';" + forbidden},
         {"a*.lst", "holds the character '*" + forbidden, "holds the character '*" + forbidden},
         {"a\tb", "holds a control character (byte 9), which a file name may not hold",
@@ -47,7 +44,7 @@ TEST(FileNameFault, SaysWhichRuleTheNameBreaks) {
          "has an empty part (two separators together, or one at the end)"},
         {"sub/", "has an empty part (two separators together, or one at the end)",
          "has an empty part (two separators together, or one at the end)"},
-        {"/..", "\"..\" climbs above the root", "\"..\" climbs above the root"},
+        {"/..", "climbs above the root with \"..\"", "climbs above the root with \"..\""},
         {"a/..", "names a folder, not a file", "names a folder, not a file"},
         {longName + "a",
          "is 130 characters long as a complete name (C:\\ and its parts), more than 129",
@@ -68,7 +65,7 @@ TEST(FileNameFault, UnreadableCurrentFolder) {
         rule = fileNameFault("dir.lst");
         std::filesystem::create_directory(scratch.path());
     }
-    EXPECT_EQ(rule, "the current folder cannot be read");
+    EXPECT_EQ(rule, "is relative to a current folder that cannot be read");
 }
 
 // The rule is given exactly when the check refuses, for names made of the characters that
