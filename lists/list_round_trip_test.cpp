@@ -10,6 +10,7 @@
 #include "files/list_entry.h"
 #include "lists/list_export.h"
 #include "lists/list_import.h"
+#include "testing/every_byte_list.h"
 
 namespace kelvora {
 
@@ -41,11 +42,7 @@ std::string contentsOf(int fd) {
 /// A list whose first 256 records put every byte value in every position, followed by random
 /// records whose fields end in spaces, hold zero bytes, quotes and delimiters, or are blank.
 std::string randomList(std::mt19937& random) {
-    std::string list;
-    for (std::size_t r = 0; r < 256; ++r) {
-        for (std::size_t p = 0; p < recordBytes; ++p)
-            list += static_cast<char>((r + p * 7) % 256);
-    }
+    std::string list = everyByteList();
     const std::string favourites = std::string(" \"\0,;\t\r\n\xFF", 10);
     const std::size_t widths[] = {30, 30, 36};
     for (int r = 0; r < 500; ++r) {
