@@ -47,8 +47,10 @@ fi
 grep -q 'KELVORA_PACKAGE_CONTACT is "Packager"' "$scratch/log.txt" ||
     fail "no reason for refusing the contact: $(cat "$scratch/log.txt")"
 
-for program in kelvora kelvora-command kelvora-keys; do
-    elf="$scratch/root/usr/libexec/kelvora/$program"
+for elf in "$scratch"/root/usr/libexec/kelvora/{kelvora,kelvora-command,kelvora-keys} \
+    "$scratch/root/usr/bin/kelvora-list"; do
+    program=${elf##*/}
+    [ -f "$elf" ] || fail "$program is not in the package"
     readelf -h "$elf" | grep -q 'Type:.*DYN' || fail "$program is not position-independent"
     readelf -d "$elf" | grep -q 'FLAGS_1).*PIE' || fail "$program is not a PIE executable"
     readelf -d "$elf" | grep -q 'BIND_NOW' || fail "$program is not linked with -z now"
@@ -71,7 +73,7 @@ grep -q '^License: Expat$' "$doc/copyright" || fail "copyright names no Expat li
 gzip -t "$doc/changelog.gz" || fail "changelog.gz is not gzip data"
 newest=$(gzip -dc "$doc/changelog.gz" | head -1)
 [[ $newest == "kelvora ($version) "* ]] || fail "the newest change log entry is not $version: $newest"
-for page in kelvora.1.gz kelvora-command.1.gz; do
+for page in kelvora.1.gz kelvora-command.1.gz kelvora-list.1.gz; do
     gzip -t "$scratch/root/usr/share/man/man1/$page" || fail "$page is not gzip data"
 done
 # The same input gives the same compressed bytes (no name, no time stamp in the gzip header).
