@@ -198,14 +198,24 @@ class ListToolRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 // Each refusal names its line and field, or the rule the list's name breaks, exits with 1 and
 // leaves nothing behind.
+// Both where the new list is a nameless file and where the file system refuses those and it is a
+// hidden file beside the list.
 TEST_P(ListToolRefusal, NamesWhereAndWritesNothing) {
     const RefusalCase& c = GetParam();
     ScratchDirectory dir;
-    const ToolRun run = runTool(c.arguments, c.input);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.error, "kelvora-list: " + c.error + "\n");
-    EXPECT_EQ(filesIn("."), std::vector<std::string>{});
+    const fs::path trace = fs::temp_directory_path() / ("kv-trace-" + std::to_string(::getpid()));
+    for (const std::string faults : {"", "kelvora-list:tmpfile:*:*:EOPNOTSUPP"}) {
+        SCOPED_TRACE(faults);
+        std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+        for (const std::string& entry : callFaultEnvironment(trace, faults))
+            environment.push_back(entry);
+        const ToolRun run = runTool(c.arguments, c.input, environment);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.error, "kelvora-list: " + c.error + "\n");
+        EXPECT_EQ(filesIn("."), std::vector<std::string>{});
+        fs::remove(trace);
+    }
 }
 
 const std::string nothing = "; nothing was written";
@@ -318,6 +328,15 @@ TEST(ListTool, ReplacesOnlyWhenAskedKeepingTheBackupKelvoraMakes) {
     EXPECT_EQ(readFile("people-l.old"), record("Cy", "Long", "Mid"));
 }
 
+/// Whether the file that the call `calls[placing]` put in place was written to the disk before.
+bool syncedBefore(const std::vector<TracedCall>& calls, std::size_t placing) {
+    for (std::size_t i = 0; i < placing; ++i)
+        if (calls[i].call == "fsync" && calls[i].kind == 'f' && calls[i].succeeded() &&
+            calls[i].inode == calls[placing].inode)
+            return true;
+    return false;
+}
+
 /// The index of the last call in `calls` that put a file in place as `destination`.
 std::optional<std::size_t> placed(const std::vector<TracedCall>& calls,
                                   const fs::path& destination) {
@@ -347,11 +366,8 @@ TEST(ListTool, TheBackupIsOnTheDiskBeforeTheListIsReplaced) {
     const std::optional<std::size_t> list = placed(calls, folder / "people.lst");
     ASSERT_TRUE(backup && list) << "nothing was put in place";
     EXPECT_LT(*backup, *list);
-    bool backupSynced = false;
-    for (std::size_t i = 0; i < *backup; ++i)
-        backupSynced = backupSynced || (calls[i].call == "fsync" && calls[i].kind == 'f' &&
-                                        calls[i].inode == calls[*backup].inode);
-    EXPECT_TRUE(backupSynced) << "the backup was not written to the disk before it was placed";
+    EXPECT_TRUE(syncedBefore(calls, *backup)) << "the backup was not on the disk when placed";
+    EXPECT_TRUE(syncedBefore(calls, *list)) << "the new list was not on the disk when placed";
     bool folderSynced = false;
     for (std::size_t i = *backup + 1; i < *list; ++i)
         folderSynced = folderSynced || (calls[i].call == "fsync" && calls[i].kind == 'd' &&
@@ -417,6 +433,11 @@ TEST(ListTool, ANewListTakesItsNameOnlyWhileItIsFree) {
             } else {
                 EXPECT_EQ(status, 0) << run.error();
                 EXPECT_EQ(readFile("people.lst"), record("Ann", "Smith", "Zoe"));
+                const std::vector<TracedCall> calls = tracedCalls(trace);
+                const std::optional<std::size_t> list =
+                    placed(calls, fs::canonical(dir.path()) / "people.lst");
+                ASSERT_TRUE(list);
+                EXPECT_TRUE(syncedBefore(calls, *list)) << "the list was not on the disk";
             }
             if (!fault.empty()) {
                 bool linked = false;
@@ -512,6 +533,49 @@ TEST(ListTool, AWrongCommandLineExitsWithTwo) {
     const ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.starts_with("Usage: kelvora-list export")) << help.output;
+}
+
+// A disk that fills while the list is written, and a list saved by another program while the
+// CSV was read, leave the list as it was and nothing else behind.
+TEST(ListTool, AFailureOnTheWayLeavesTheListAsItWas) {
+    ScratchDirectory dir;
+    std::string csv;
+    for (int i = 0; i < 20; ++i)
+        csv += "entry " + std::to_string(i) + ",note,key " + std::to_string(i) + "\n";
+    const auto smallDisk = [] { applyChildLimits({.fileSize = 1000}); };
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing" : "new");
+        if (replacing)
+            writeFile("people.lst", record("old", "", "list"));
+        std::vector<std::string> arguments = {"import", "people.lst"};
+        if (replacing)
+            arguments.insert(arguments.begin() + 1, "--replace");
+        ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin"}, smallDisk, arguments,
+                           listToolPath());
+        run.type(csv);
+        run.endInput();
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_EQ(run.error(), "kelvora-list: people.lst: File too large\n");
+        EXPECT_EQ(filesIn("."),
+                  replacing ? std::vector<std::string>{"people.lst"} : std::vector<std::string>{});
+        if (replacing) {
+            EXPECT_EQ(readFile("people.lst"), record("old", "", "list"));
+        }
+    }
+
+    const fs::path trace = fs::canonical(dir.path()) / "trace.txt";
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+    for (const std::string& entry : callFaultEnvironment(trace))
+        environment.push_back(entry);
+    ProgramProcess run(dir.path(), environment, {}, {"import", "--replace", "people.lst"},
+                       listToolPath());
+    run.type("Ann,Smith,Zoe\n");
+    ASSERT_TRUE(madeItsNewFile(trace));
+    writeFile("people.lst", record("saved", "meanwhile", "by another"));
+    run.endInput();
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_EQ(run.error(), "kelvora-list: people.lst: was changed since it was exported\n");
+    EXPECT_EQ(readFile("people.lst"), record("saved", "meanwhile", "by another"));
 }
 
 }  // namespace
