@@ -8,6 +8,7 @@
 #include "files/byte_source.h"
 #include "files/field_reader.h"
 #include "files/list_entry.h"
+#include "files/list_size_limit.h"
 #include "files/record_channel.h"
 #include "files/work_line.h"
 #include "lists/list_reader.h"
@@ -68,7 +69,7 @@ ListFindings examineList(int fd, const std::string& listName) {
     if (::fstat(fd, &status) != 0)
         raiseOsError(FileOperation::Read, errno, listName);
     const long long size = status.st_size;
-    if (size > RecordChannel::maxRecordNumber * RecordChannel::recordLength) {
+    if (beyondRecordLimit(size)) {
         findings.records = size / RecordChannel::recordLength;
         findings.partialBytes = static_cast<std::size_t>(size % RecordChannel::recordLength);
         findings.beyondLimit = true;

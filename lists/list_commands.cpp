@@ -79,9 +79,9 @@ int runImport(const ListCommandLine& command) {
                       *fault);
     // The file the main program would find under this name, whatever its case; a new one gets
     // the name as given.
-    const Outcome<std::string> onDisk = locateOnDisk(*examineFileName(location.fileName));
+    const std::optional<std::string> onDisk = diskPathOf(examineFileName(location.fileName));
     if (!onDisk)
-        return refuse("cannot make the list " + command.list);
+        return refuse(command.list + ": not made, as its folder cannot be read");
     struct stat status {};
     const bool exists = ::lstat(onDisk->c_str(), &status) == 0;
     const ListNames names = ListNames::of(listNameOf(location.fileName));
