@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_process.h"
+#include "testing/scratch_directory.h"
+
 namespace kelvora {
 
 namespace {
@@ -46,6 +49,21 @@ TEST_P(CommandLine, IsReadTheGnuWay) {
     EXPECT_EQ(options.listing, c.listing);
     EXPECT_EQ(options.folder, c.folder);
     EXPECT_EQ(options.complaint, c.complaint);
+
+    // The program acts on what it read: help and version on standard output with status 0, a
+    // wrong command line on standard error with status 2, and nothing else.
+    if (c.action == Action::Run || c.action == Action::Keys)
+        return;
+    ScratchDirectory folder;
+    ProgramProcess program(folder.path(), {"PATH=/usr/bin:/bin"}, {},
+                           std::vector<std::string>(c.words.begin(), c.words.end()));
+    program.endInput();
+    EXPECT_EQ(program.wait(), c.action == Action::Refuse ? 2 : 0);
+    EXPECT_EQ(program.output(), c.action == Action::Help      ? helpText()
+                                : c.action == Action::Version ? versionText()
+                                                              : "");
+    EXPECT_EQ(program.error(), c.complaint);
+    EXPECT_TRUE(filesIn(folder.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,24 +1,50 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace kelvora {
 
-/// An exclusive lock on a folder, held while the object lives, so that two runs never share
-/// their work files. It is a lock on the folder itself: nothing is left behind, a kill releases
-/// it, and programs the run starts do not inherit it. A folder that cannot be opened, or a file
-/// system without locks, leaves the run unlocked rather than refused.
+/// The lock that keeps two runs out of one folder, held while the object lives: an
+/// open-file-description write lock on the folder's lock file, which it opens for writing, so that
+/// only a user who may write in the folder can hold it. The lock file is the user's own regular
+/// file, made when missing and never reached through a symlink; it is apart from the work files,
+/// so replacing them leaves the lock alone. The lock goes with the process (a kill releases it),
+/// programs the run starts do not inherit it, and the lock file is removed when the object goes;
+/// a killed run leaves it behind for the next run to take.
 class FolderLock {
   public:
-    explicit FolderLock(const char* folder);
+    /// The lock file's name in the folder: hidden, and no name the program's file-name rules make.
+    static constexpr std::string_view fileName = ".kelvora-lock";
+
+    enum class State {
+        Held,           ///< this run holds the folder
+        HeldElsewhere,  ///< another run holds the folder
+        Refused,        ///< the lock could not be taken: reason() says why
+    };
+
+    /// Takes the lock of `folder`, without waiting.
+    explicit FolderLock(const std::string& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    /// Another process holds the folder's lock: this run must not go on.
-    bool heldElsewhere() const { return heldElsewhere_; }
+    State state() const { return state_; }
+    /// The line a run that did not get the lock of `folder` (as it names it) ends with: another
+    /// run holds it, or why it could not be taken, as the system words it ("Read-only file
+    /// system") or the program does ("belongs to uid 1001").
+    std::string refusal(const std::string& folder) const;
 
   private:
+    /// Opens the lock file and locks it once: false when the lock went to a file that has lost
+    /// its name meanwhile, and must be taken again.
+    bool tryOnce();
+    void refuse(std::string reason);
+
+    std::string path_;
     int fd_ = -1;
-    bool heldElsewhere_ = false;
+    State state_ = State::Refused;
+    std::string reason_;
 };
 
 }  // namespace kelvora

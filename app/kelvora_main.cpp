@@ -3,8 +3,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/command_options.h"
@@ -15,6 +18,7 @@
 #include "core/standard_descriptors.h"
 #include "core/write_all.h"
 #include "files/list_entry.h"
+#include "shell/interpreter_path.h"
 #include "terminal/console_backends.h"
 #include "terminal/key_printer.h"
 
@@ -41,8 +45,28 @@ long long recordsIn(const std::string& name) {
     return (size + record - 1) / record;
 }
 
-/// Runs the program in the current folder as `options` say; the exit status.
-int runProgram(const CommandOptions& options) {
+/// The environment for the run's commands, a relative COMSPEC made absolute against `start`, the
+/// folder the program was started in, before it enters FOLDER: it leads from where it was typed.
+/// Nothing, once it has said why, when `start` cannot be found.
+std::optional<std::vector<std::string>> commandEnvironment(const std::string& start,
+                                                           const std::error_code& unknownStart) {
+    std::vector<std::string> environment = copyEnvironment();
+    if (!interpreterPathIsRelative(environment))
+        return environment;
+    if (unknownStart) {
+        writeAllOrGiveUp(STDERR_FILENO, "kelvora: COMSPEC '" + interpreterPath(environment) +
+                                            "' is relative to the folder kelvora was started in, "
+                                            "which cannot be found: " +
+                                            unknownStart.message() + "\n");
+        return std::nullopt;
+    }
+    return withInterpreterPathAbsolute(std::move(environment), start);
+}
+
+/// Runs the program in the current folder, which messages name `folder`, as `options` say, its
+/// commands with `environment`; the exit status.
+int runProgram(const CommandOptions& options, std::vector<std::string> environment,
+               const std::string& folder) {
     const bool readsKeys = !options.answersEveryQuestion();
     if (readsKeys) {
         if (const std::optional<std::string> refusal = terminalRefusal()) {
@@ -52,8 +76,8 @@ int runProgram(const CommandOptions& options) {
     }
     // Taken before anything is drawn or touched, held to the end.
     const FolderLock lock(".");
-    if (lock.heldElsewhere()) {
-        writeAllOrGiveUp(STDERR_FILENO, "kelvora: another kelvora is running in this folder\n");
+    if (lock.state() != FolderLock::State::Held) {
+        writeAllOrGiveUp(STDERR_FILENO, lock.refusal(folder));
         return 1;
     }
     ConsoleBackends backends = readsKeys ? openConsoleBackends() : openDisplayOnly();
@@ -68,7 +92,7 @@ int runProgram(const CommandOptions& options) {
         });
     Display& display = progress ? *progress : *backends.display;
 
-    Program program(display, *backends.keyboard, copyEnvironment(),
+    Program program(display, *backends.keyboard, std::move(environment),
                     errorsToTerminal ? -1 : STDERR_FILENO);
     running = &program;
     if (options.listName)
@@ -107,10 +131,16 @@ int main(int argc, char** argv) {
         case CommandOptions::Action::Run:
             break;
     }
+    std::error_code unknownStart;
+    const std::string start = std::filesystem::current_path(unknownStart).string();
+    std::optional<std::vector<std::string>> environment = commandEnvironment(start, unknownStart);
+    if (!environment)
+        return 1;
     if (options.folder && ::chdir(options.folder->c_str()) != 0) {
         writeAllOrGiveUp(STDERR_FILENO, "kelvora: cannot run in '" + *options.folder +
                                             "': " + std::strerror(errno) + "\n");
         return 1;
     }
-    return runProgram(options);
+    return runProgram(options, std::move(*environment),
+                      options.folder.value_or(unknownStart ? "." : start));
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -20,7 +21,6 @@
 #include "protection/list_replacement.h"
 #include "protection/regular_file.h"
 #include "protection/write_target_check.h"
-#include "replacement/file_attributes.h"
 
 namespace kelvora {
 
@@ -113,7 +113,8 @@ void ChannelTable::guardList(std::string_view listFile, std::string_view backupN
     const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
     if (!listPath)
         return;
-    guard_ = std::make_unique<ListGuard>(*listPath, backupPath.value_or(""));
+    guard_ = std::make_unique<ListGuard>(
+        *listPath, ListBackup{backupPath.value_or(""), std::string(backupName)});
 }
 
 std::vector<FileIdentity> ChannelTable::protectedFiles() const {
@@ -123,8 +124,9 @@ std::vector<FileIdentity> ChannelTable::protectedFiles() const {
 std::unique_ptr<ListReplacement> ChannelTable::openReplacement(std::string_view name, int channel) {
     FileName checked = checkFileName(name);
     requireFree(channel);
-    auto replacement = std::make_unique<ListReplacement>(pathOnDisk(name, checked),
-                                                         std::string(name), guard_.get());
+    auto replacement =
+        std::make_unique<ListReplacement>(pathOnDisk(name, checked), std::string(name),
+                                          guard_.get(), guard_ ? guard_->backup() : std::nullopt);
     const int fd = ::fcntl(replacement->handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         raiseOsError(FileOperation::OpenRecord, errno, std::string(name));
@@ -186,7 +188,16 @@ void ChannelTable::closeAll() {
         // The channel is free whether or not its closing raises.
         std::unique_ptr<Channel> closing = std::move(channels_[channel]);
         closing->close();
+        noteClosed(*closing);
     }
+}
+
+void ChannelTable::noteClosed(const Channel& closed) {
+    if (closed.mode() != Channel::Mode::TextOutput)
+        return;
+    if (const std::optional<struct stat>& left =
+            static_cast<const TextOutputChannel&>(closed).closedAs())
+        written_[closed.canonicalName()] = FileState::of(*left);
 }
 
 void ChannelTable::closeAllQuietly() {
@@ -206,6 +217,18 @@ void ChannelTable::flushAll() {
 }
 
 void ChannelTable::openOutputFile(std::string_view name, int channel) {
+    openOutput(name, channel, guard_ ? guard_->access() : std::nullopt);
+}
+
+void ChannelTable::openOutputFile(std::string_view name, int channel, int recordsFrom) {
+    const std::optional<FileAccess> access = FileAccess::of(openChannel(recordsFrom).fd());
+    if (!access)
+        raiseOsError(FileOperation::Read, errno, openChannel(recordsFrom).givenName());
+    openOutput(name, channel, access);
+}
+
+void ChannelTable::openOutput(std::string_view name, int channel,
+                              const std::optional<FileAccess>& access) {
     FileName checked = checkFileName(name);
     requireFree(channel);
     for (int other = 1; other <= channelCount; ++other) {
@@ -214,14 +237,14 @@ void ChannelTable::openOutputFile(std::string_view name, int channel) {
             refuseWithReason(ErrorCode::FileAlreadyOpen, std::string(name),
                              "already open on channel " + std::to_string(other));
     }
-    const mode_t creationMode = 0666 & (guard_ ? guard_->permissionBits() : 0777);
+    const mode_t creationMode = 0666 & (access ? access->acl.modeBits() : 0777);
     std::unique_ptr<Channel> output =
         TextOutputChannel::open(pathOnDisk(name, checked), namesOf(name, checked), creationMode);
-    guardOutput(*output);
+    guardOutput(*output, access);
     channels_[channel] = std::move(output);
 }
 
-void ChannelTable::guardOutput(Channel& output) {
+void ChannelTable::guardOutput(Channel& output, const std::optional<FileAccess>& access) {
     struct stat status {};
     if (::fstat(output.fd(), &status) != 0)
         raiseOsError(FileOperation::OpenTextOutput, errno, output.givenName());
@@ -242,33 +265,41 @@ void ChannelTable::guardOutput(Channel& output) {
     if (status.st_nlink > 1)
         refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
                          std::string(otherNamesRefusal));
-    narrow(output.fd(), output.givenName());
+    if (access) {
+        if (const int error = giveAccess(output.fd(), *access, status.st_mode & 0777))
+            raiseOsError(FileOperation::Write, error, output.givenName());
+    }
 }
 
-void ChannelTable::narrow(int fd, const std::string& givenName) const {
-    struct stat status {};
-    if (!guard_ || ::fstat(fd, &status) != 0)
-        return;
-    const mode_t allowed = guard_->permissionBits();
-    if ((status.st_mode & 0777 & ~allowed) != 0 &&
-        ::fchmod(fd, status.st_mode & 07777 & (allowed | ~mode_t{0777})) != 0 &&
-        !isUnmakeableChange(errno))
-        raiseOsError(FileOperation::Write, errno, givenName);
-}
-
-void ChannelTable::narrowToList(std::string_view name) {
+void ChannelTable::giveAccessOf(std::string_view listFile, std::string_view name) {
+    const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
     const std::optional<std::string> path = diskPathOf(examineFileName(name));
-    if (!guard_ || !path)
+    if (!listPath || !path)
         return;
+    const std::optional<FileAccess> access = FileAccess::at(*listPath);
     const FileHandle file(openRegular(*path, O_RDONLY, Links::Refuse));
-    if (file.valid())
-        narrow(file.get(), std::string(name));
+    struct stat status {};
+    // Another user's file is hers to keep as it is.
+    if (!access || !file.valid() || ::fstat(file.get(), &status) != 0 ||
+        status.st_uid != ::geteuid())
+        return;
+    if (const int error = giveAccess(file.get(), *access, status.st_mode & 0777))
+        raiseOsError(FileOperation::Write, error, std::string(name));
 }
 
 void ChannelTable::openInputFile(std::string_view name, int channel) {
     FileName checked = checkFileName(name);
     requireFree(channel);
-    channels_[channel] = TextInputChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
+    std::unique_ptr<TextInputChannel> input =
+        TextInputChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
+    const auto written = written_.find(checked.canonical);
+    struct stat status {};
+    if (written != written_.end() &&
+        (::fstat(input->fd(), &status) != 0 || FileState::of(status) != written->second))
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+                         "is no longer the file this run wrote: another file was put in its "
+                         "place, or it was changed, since");
+    channels_[channel] = std::move(input);
 }
 
 void ChannelTable::writeFields(int channel, std::span<const char> field1,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 
 #include "core/print_destination.h"
 #include "files/list_entry.h"
+#include "protection/copy_access.h"
 #include "protection/file_identity.h"
 
 namespace kelvora {
@@ -35,9 +38,10 @@ class ChannelTable {
     /// under another name, text outputs get at most the list's permission bits, and the list's
     /// replacement requires it unchanged.
     void guardList(std::string_view listFile, std::string_view backupName);
-    /// Takes away from the existing file `name` the permission bits the guarded list lacks, before
-    /// a command copies it; nothing for a missing file, a symlink or before guardList().
-    void narrowToList(std::string_view name);
+    /// Gives the existing file `name`, when it is this user's, no more access than the list file
+    /// `listFile` whose records it holds (see giveAccess), after a command made it; nothing for a
+    /// missing file or list, a symlink, or another user's file.
+    void giveAccessOf(std::string_view listFile, std::string_view name);
     /// The identities of the guarded list and backup now; none before guardList().
     std::vector<FileIdentity> protectedFiles() const;
     /// Opens `channel` as a record channel on a new, empty file that takes the place of the list
@@ -57,11 +61,19 @@ class ChannelTable {
     /// channel whose write-out fails, raising its code, as closeAll() does.
     void flushAll();
 
-    /// Opens a text output, never through a symlink. Raises 75 with the reason, before a byte is
-    /// written, when the file is the guarded list or backup or a file open on another channel
-    /// under another name, or has other names at all (it is written in place). A guarded list's
-    /// missing permission bits are taken away from it.
+    /// Opens a text output, never through a symlink and never into another user's file (a file
+    /// of this user's takes its place where the folder allows it). Raises 75 with the reason,
+    /// before a byte is written, when the file is the guarded list or backup or a file open on
+    /// another channel under another name, has other names at all (it is written in place), or
+    /// is another user's that may not be replaced. It gets no more access than the guarded list
+    /// whose records it holds.
     void openOutputFile(std::string_view name, int channel);
+    /// The same for an output that holds the records of the file open on `recordsFrom`: it gets
+    /// no more access than that file.
+    void openOutputFile(std::string_view name, int channel, int recordsFrom);
+    /// Opens a text input. Raises 75 with the reason when this table wrote a file of that name
+    /// and the name now leads to another file, or the file changed since it was closed: what is
+    /// read back is what was written.
     void openInputFile(std::string_view name, int channel);
     void writeFields(int channel, std::span<const char> field1, std::span<const char> field2,
                      std::span<const char> field3);
@@ -80,14 +92,17 @@ class ChannelTable {
     void requireFree(int channel);
     /// The record channel `channel`; 52 when it is free, 54 when it is a text channel.
     RecordChannel& recordChannel(int channel);
-    /// Refuses the new output `output` when it is a file that must not be written, and takes
-    /// away the permission bits the guarded list does not have.
-    void guardOutput(Channel& output);
-    /// Takes away from the open file `fd` the permission bits the guarded list lacks.
-    void narrow(int fd, const std::string& givenName) const;
+    void openOutput(std::string_view name, int channel, const std::optional<FileAccess>& access);
+    /// Refuses the new output `output` when it is a file that must not be written, and gives it
+    /// no more than `access`.
+    void guardOutput(Channel& output, const std::optional<FileAccess>& access);
+    /// Remembers how the output `closed` was left, for its reading back.
+    void noteClosed(const Channel& closed);
 
     std::array<std::unique_ptr<Channel>, channelCount + 1> channels_;
     std::unique_ptr<ListGuard> guard_;
+    /// The text outputs closed so far, by canonical name, as they were left.
+    std::map<std::string, FileState> written_;
 };
 
 }  // namespace kelvora

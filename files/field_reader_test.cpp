@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -148,10 +149,18 @@ TEST(Reader, QuoteAndZeroBytesFoundAtEveryPlace) {
     }
 }
 
-// A whole line read at once gives what three values read by the rules give, and leaves the same
-// bytes, whatever the line's shape.
-TEST(Reader, LinesReadWholeAsValueByValue) {
-    const std::string lines[] = {
+/// A work-file line and the widths of the three fields it is read into.
+struct LineCase {
+    std::string line;
+    std::array<std::size_t, 3> widths;
+};
+
+/// Lines of every shape at small widths, and lines of a list record's widths (30, 30 and 36)
+/// with a zero byte or a quote at each place of each value: those values take the sixteen-byte
+/// steps of the whole-line check, the last one overlapping the step before.
+std::vector<LineCase> linesOfEveryShape() {
+    std::vector<LineCase> cases;
+    const std::string smallLines[] = {
         "\"abc\",\"de\",\"fghi\"\r\n\"next\"", "\"abc\",\"de\",\"fghi\"\r\n",
         "\"a\0c\",\"de\",\"fghi\"\r\nx"s,      "\"abc\",\"d\"\",\"fghi\"\r\nx",
         "\"abc\",\"de\",\"fghi\"\rx",          "\"abc\",\"de\",\"fghi\"\nx",
@@ -160,12 +169,39 @@ TEST(Reader, LinesReadWholeAsValueByValue) {
         " \"abc\",\"de\",\"fghi\"\r\nx",       "abc,de,fghi\r\nx",
         "\"abc\",\"de\",\"fghi\"\r\n\x1a",
     };
-    for (const std::string& line : lines) {
+    for (const std::string& line : smallLines)
+        cases.push_back({line, {3, 2, 4}});
+    const std::array<std::size_t, 3> recordWidths = {30, 30, 36};
+    std::array<std::string, 3> values;
+    for (std::size_t field = 0; field < 3; ++field) {
+        for (std::size_t i = 0; i < recordWidths[field]; ++i)
+            values[field] += static_cast<char>('A' + (field * 7 + i) % 26);
+    }
+    const auto recordLine = [](const std::array<std::string, 3>& v) {
+        return "\"" + v[0] + "\",\"" + v[1] + "\",\"" + v[2] + "\"\r\n\"next\"";
+    };
+    cases.push_back({recordLine(values), recordWidths});
+    for (std::size_t field = 0; field < 3; ++field) {
+        for (std::size_t at = 0; at < recordWidths[field]; ++at) {
+            for (const char mark : {'\0', '"'}) {
+                std::array<std::string, 3> marked = values;
+                marked[field][at] = mark;
+                cases.push_back({recordLine(marked), recordWidths});
+            }
+        }
+    }
+    return cases;
+}
+
+// A whole line read at once gives what three values read by the rules give, and leaves the same
+// bytes, whatever the line's shape.
+TEST(Reader, LinesReadWholeAsValueByValue) {
+    for (const auto& [line, widths] : linesOfEveryShape()) {
         for (std::size_t windowSize : windowSizes) {
             MemorySource whole(line, windowSize);
             MemorySource byValue(line, windowSize);
-            std::string expected[3] = {std::string(3, '#'), std::string(2, '#'),
-                                       std::string(4, '#')};
+            std::string expected[3] = {std::string(widths[0], '#'), std::string(widths[1], '#'),
+                                       std::string(widths[2], '#')};
             std::string read[3] = {expected[0], expected[1], expected[2]};
             const auto expectedCode = codeOf([&] {
                 for (std::string& value : expected)

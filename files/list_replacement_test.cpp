@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,25 @@ TEST_F(Replacement, ListThatMayNotBeWrittenIsRefusedWith75) {
     EXPECT_EQ(codes, std::vector<int>{75});
     EXPECT_EQ(readFile("dir.lst"), old);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"dir.lst"});
+}
+
+// A list with a second name is rewritten where it is, and only over a backup: without one the
+// replacement refuses and leaves the list, under both names, as it was.
+TEST_F(Replacement, ListWithOtherNamesIsRewrittenInPlaceOnlyOverABackup) {
+    writeFile("dir.lst", old);
+    fs::create_hard_link("dir.lst", "same.lst");
+    const std::optional<Failure> refused =
+        failureOf([&] { writeTwoRecords("dir.lst")->replaceList(2 * 96); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code(), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(refused->reason(), "cannot be rewritten in place without a backup");
+    EXPECT_EQ(readFile("same.lst"), old);
+
+    writeFile("dir-lst.old", old);
+    table.guardList("dir.lst", "dir-lst.old");
+    EXPECT_EQ(writeTwoRecords("dir.lst")->replaceList(2 * 96), ListReplacement::Road::InPlace);
+    EXPECT_EQ(readFile("same.lst"), std::string(96, 'n') + std::string(96, 'm') + old.substr(192));
+    EXPECT_EQ(fs::hard_link_count("dir.lst"), 2u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "files/text_output_channel.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 
 #include "core/os_error.h"
 #include "files/work_line.h"
-#include "protection/regular_file.h"
+#include "protection/own_file.h"
 
 namespace kelvora {
 
@@ -22,8 +23,9 @@ void copyBytes(char* to, const char* from, std::size_t count) {
 
 std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& path,
                                                            ChannelName name, mode_t creationMode) {
-    // No O_TRUNC: the old contents go at the first write-out. Never through a symlink.
-    int fd = openRegularFile(path, O_WRONLY | O_CREAT, name.given, Links::Refuse, creationMode);
+    // No O_TRUNC: the old contents go at the first write-out. Never through a symlink, and never
+    // into another user's file.
+    int fd = openOwnFileForProgram(path, O_WRONLY | O_CREAT, name.given, creationMode);
     if (fd < 0)
         raiseOsError(FileOperation::OpenTextOutput, errno, name.given);
     return std::unique_ptr<TextOutputChannel>(new TextOutputChannel(std::move(name), fd));
@@ -127,6 +129,8 @@ void TextOutputChannel::writeOut() {
 
 void TextOutputChannel::close() {
     writeOut();
+    if (struct stat status{}; ::fstat(fd(), &status) == 0)
+        closedAs_ = status;
     Channel::close();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +29,9 @@ class TextOutputChannel : public Channel, public PrintDestination {
     void writeFields(std::span<const char> field1, std::span<const char> field2,
                      std::span<const char> field3);
     void close() override;
+    /// The file as close() left it, every byte written: nothing before it was closed, or when
+    /// it could not be looked at.
+    const std::optional<struct stat>& closedAs() const { return closedAs_; }
     /// Writes out the buffered bytes, if any; with none, the old contents stay until closing.
     void flush() override;
     int writePending() override;
@@ -51,6 +56,7 @@ class TextOutputChannel : public Channel, public PrintDestination {
     std::size_t fill_ = 0;
     bool truncated_ = false;
     int position_ = 0;
+    std::optional<struct stat> closedAs_;
 };
 
 }  // namespace kelvora

@@ -11,9 +11,9 @@
 #include "interpreter/command_path.h"
 #include "interpreter/file_copy.h"
 #include "interpreter/file_descriptor.h"
+#include "protection/copy_access.h"
 #include "protection/regular_file.h"
 #include "replacement/atomic_replacement.h"
-#include "replacement/file_attributes.h"
 
 namespace kelvora {
 
@@ -37,24 +37,27 @@ void raiseReplacementError(const ReplacementError& error, const std::string& des
     }
 }
 
-/// Writes `source` to a new file beside `destination` and puts it in its place with the
-/// permission bits `mode`; a file system that keeps no modes takes it without them.
-void replaceFile(int source, const std::string& destination, mode_t mode) {
+/// Writes `source` to a new file beside `destination` and puts it in its place, reachable by no
+/// one the source keeps out, within the permission bits `ceiling` (see giveAccess); a file system
+/// that keeps no modes takes it without them.
+void replaceFile(int source, const std::string& destination, mode_t ceiling) {
     AtomicReplacement replacement;
     if (const ReplacementError error = replacement.create(destination, 0600))
         raiseReplacementError(error, destination);
     copyFileBytes(source, replacement.fd());
-    if (::fchmod(replacement.fd(), mode) != 0 && !isUnmakeableChange(errno))
-        raiseSystemError("write error", errno);
+    const std::optional<FileAccess> access = FileAccess::of(source);
+    if (!access)
+        raiseSystemError("read error", errno);
+    if (const int error = giveAccess(replacement.fd(), *access, ceiling))
+        raiseSystemError("write error", error);
     if (const ReplacementError error = replacement.commit())
         raiseReplacementError(error, destination);
 }
 
-/// The permission bits of the copy: those of the file it replaces (or of a new file), without
-/// any the source lacks, so that no copy is more open than what it copies.
-mode_t copyMode(const struct stat& source, const std::optional<struct stat>& existing) {
-    const mode_t base = existing ? existing->st_mode & 07777 : creationMode();
-    return base & ((source.st_mode & 0777) | ~mode_t{0777});
+/// The permission bits the copy may have at most: those of the file of this user's it replaces,
+/// or of a new file.
+mode_t copyCeiling(const std::optional<struct stat>& existing) {
+    return existing && existing->st_uid == ::geteuid() ? existing->st_mode & 07777 : creationMode();
 }
 
 /// The source, opened so that nothing can block (a FIFO, a device); invalid unless it is a
@@ -120,7 +123,7 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
                 say(output, "File cannot be copied onto itself");
                 return notCopied(output);
             }
-            replaceFile(source.get(), *destination, copyMode(from, existing));
+            replaceFile(source.get(), *destination, copyCeiling(existing));
         }
     } catch (const CommandError& failure) {
         sayWithFallback(output, error, std::string("COPY: ") + failure.what());

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "core/ascii_case.h"
+#include "core/os_error.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_line.h"
 #include "interpreter/command_path.h"
 #include "interpreter/copy_command.h"
 #include "interpreter/file_descriptor.h"
 #include "interpreter/sort_command.h"
+#include "protection/copy_access.h"
+#include "protection/own_file.h"
 #include "protection/regular_file.h"
-#include "replacement/file_attributes.h"
 
 namespace kelvora {
 
@@ -29,20 +31,32 @@ std::optional<Command> commandNamed(std::string_view word) {
     return std::nullopt;
 }
 
+enum class Direction { Input, Output };
+
 /// Opens a redirection's file so that the open cannot block; invalid when the name is refused or
 /// names nothing that can be opened, and for anything but a regular file or a character device
-/// (a directory, a FIFO, a socket). An output file is never opened through a symlink.
-FileHandle openRedirection(const std::string& name, int flags, Links links) {
+/// (a directory, a FIFO, a socket). An output file is never opened through a symlink, and is
+/// always this user's: another user's file is replaced by a new one of this user's where the
+/// folder allows it, and refused where it does not; it is emptied only then.
+FileHandle openRedirection(const std::string& name, Direction direction) {
     const std::optional<std::string> path = commandPath(name);
     if (!path)
         return FileHandle();
+    const bool output = direction == Direction::Output;
     // A character device (the null device, a terminal, /dev/full) is written as it is.
     struct stat status {};
-    const int found =
-        links == Links::Follow ? ::stat(path->c_str(), &status) : ::lstat(path->c_str(), &status);
-    const bool device = found == 0 && S_ISCHR(status.st_mode);
-    FileHandle file(device ? ::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666)
-                           : openRegular(*path, flags, links));
+    const int found = output ? ::lstat(path->c_str(), &status) : ::stat(path->c_str(), &status);
+    FileHandle file;
+    if (found == 0 && S_ISCHR(status.st_mode)) {
+        const int flags = output ? O_WRONLY | O_TRUNC : O_RDONLY;
+        file = FileHandle(::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC));
+    } else if (!output) {
+        file = FileHandle(openRegular(*path, O_RDONLY, Links::Follow));
+    } else {
+        file = FileHandle(openOwnFile(*path, O_WRONLY | O_CREAT, 0666).fd);
+        if (file.valid() && retryOnInterrupt([&] { return ::ftruncate(file.get(), 0); }) != 0)
+            return FileHandle();
+    }
     // Reads and writes wait as usual.
     if (file.valid() &&
         ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0)
@@ -50,17 +64,19 @@ FileHandle openRedirection(const std::string& name, int flags, Links links) {
     return file;
 }
 
-/// An output made from an input is no more open than it: the output loses the permission bits
-/// the input lacks. A file system that keeps no modes keeps none here either.
+/// An output made from an input is no more open than it (see giveAccess). A file system that
+/// keeps no modes keeps none here either.
 void narrowToInput(int input, int output) {
     struct stat from {};
     struct stat to {};
     if (::fstat(input, &from) != 0 || ::fstat(output, &to) != 0 || !S_ISREG(from.st_mode) ||
-        !S_ISREG(to.st_mode) || (to.st_mode & 0777 & ~from.st_mode) == 0)
+        !S_ISREG(to.st_mode))
         return;
-    if (::fchmod(output, to.st_mode & 07777 & (from.st_mode | ~mode_t{0777})) != 0 &&
-        !isUnmakeableChange(errno))
-        raiseSystemError("cannot set the mode of the output", errno);
+    const std::optional<FileAccess> access = FileAccess::of(input);
+    if (!access)
+        raiseSystemError("cannot read the access of the input", errno);
+    if (const int error = giveAccess(output, *access, to.st_mode & 0777))
+        raiseSystemError("cannot set the access of the output", error);
 }
 
 }  // namespace
@@ -81,7 +97,7 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
         }
         FileHandle input;
         if (line->input) {
-            input = openRedirection(*line->input, O_RDONLY, Links::Follow);
+            input = openRedirection(*line->input, Direction::Input);
             if (!input.valid()) {
                 say(streams.output, "File not found - " + *line->input);
                 return 1;
@@ -90,7 +106,7 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
         }
         FileHandle output;
         if (line->output) {
-            output = openRedirection(*line->output, O_WRONLY | O_CREAT | O_TRUNC, Links::Refuse);
+            output = openRedirection(*line->output, Direction::Output);
             if (!output.valid()) {
                 say(streams.output, "File creation error - " + *line->output);
                 return 1;

@@ -287,8 +287,10 @@ TEST_F(Interpreter, SortMessagesGoToStandardErrorNeverIntoTheSortedOutput) {
     } cases[] = {
         {"sort /X < in > out", "Invalid parameter - /X\n"},
         {"sort /M:1x < in", "Invalid parameter - /M:1x\n"},
-        // Files may grow to 64 KiB: the spill files fail, then the output itself.
+        // Files may grow to 64 KiB: the spill files fail, then the output itself. /M: in any
+        // case is the budget.
         {"sort /M:65536 < in > out", "SORT: temporary file write error: File too large\n"},
+        {"sort /m:65536 < in > out", "SORT: temporary file write error: File too large\n"},
         {"sort /M:65536 < in > nul", "SORT: temporary file write error: File too large\n"},
         {"sort /M:65536 < in", "SORT: temporary file write error: File too large\n"},
         {"sort < in > out", "SORT: write error: File too large\n"},

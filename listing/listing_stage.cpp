@@ -7,18 +7,23 @@
 #include "files/channel_table.h"
 #include "listing/listing_files.h"
 #include "listing/listing_writer.h"
+#include "protection/backup_check.h"
 #include "shell/command_shell.h"
 
 namespace kelvora {
 
 void runListingStage(Console& console, ChannelTable& channels, CommandShell& shell,
                      ListingWriter& writer) {
-    channels.narrowToList(listingFile::listing);
     shell.copy(listingFile::listing, listingFile::previous, ToNul::joined);
+    // The old listing goes when the new one is begun: only once it is kept.
+    verifyBackup(listingFile::listing, listingFile::previous);
+    // The listings hold the records of dir.lst, whatever list was sorted: neither is more open
+    // than it.
+    channels.giveAccessOf(listingFile::list, listingFile::previous);
     console.setColor(15, 0);
     channels.closeAll();
     channels.openRecordFile(listingFile::list, listingChannel::list);
-    channels.openOutputFile(listingFile::listing, listingChannel::output);
+    channels.openOutputFile(listingFile::listing, listingChannel::output, listingChannel::list);
 
     while (true) {
         console.locate(12, 17);

@@ -9,9 +9,9 @@
 namespace kelvora {
 
 /// An existing list, replaced as the main program's rebuild replaces it, once the backup the
-/// main program would make holds its old bytes: the new file takes the list's mode, owner,
-/// group, ACLs and extended attributes where this user may give them, and the list must still
-/// be the file it was when the import began.
+/// main program would make holds its old bytes: by rename, the new file taking the list's mode,
+/// owner, group, ACLs and extended attributes, or in place where a rename could not keep its
+/// owner or its other names; the list must still be the file it was when the import began.
 class ReplacedList : public ListTarget {
   public:
     /// The list at `path` (through symlinks), named `givenName` in the messages, whose backup is

@@ -15,6 +15,8 @@
 #include "core/os_error.h"
 #include "names/disk_path.h"
 #include "names/file_name.h"
+#include "protection/file_identity.h"
+#include "protection/own_file.h"
 #include "protection/regular_file.h"
 
 namespace kelvora {
@@ -53,6 +55,30 @@ bool sameBytes(int first, int second, off_t size) {
 
 }  // namespace
 
+FileHandle openVerifiedBackup(int list, const std::string& listName, const ListBackup& backup) {
+    struct stat listStatus {};
+    if (::fstat(list, &listStatus) != 0)
+        throwFailure(ErrorCode::PathFileAccessError, errno, listName);
+    FileHandle opened(openRegularFile(backup.path, O_RDONLY, backup.givenName));
+    struct stat backupStatus {};
+    if (!opened.valid() || ::fstat(opened.get(), &backupStatus) != 0)
+        throwFailure(ErrorCode::PathFileAccessError, errno, backup.givenName);
+    // The list itself, reached through a second name, is no backup.
+    if (FileIdentity::of(backupStatus) == FileIdentity::of(listStatus))
+        refuseWithReason(ErrorCode::PathFileAccessError, backup.givenName,
+                         "is the list itself under another name");
+    // Another user's file is no copy this run made, and its owner could take it away.
+    if (backupStatus.st_uid != ::geteuid())
+        refuseWithReason(
+            ErrorCode::PathFileAccessError, backup.givenName,
+            "belongs to " + ownerWords(backupStatus.st_uid) + ", not to this run's user");
+    if (backupStatus.st_size != listStatus.st_size ||
+        !sameBytes(list, opened.get(), listStatus.st_size))
+        refuseWithReason(ErrorCode::PathFileAccessError, backup.givenName,
+                         "does not hold the same bytes as " + listName);
+    return opened;
+}
+
 void verifyBackup(std::string_view listFile, std::string_view backupName) {
     const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
     if (!listPath)
@@ -70,20 +96,7 @@ void verifyBackup(std::string_view listFile, std::string_view backupName) {
     if (!backupPath)
         refuseWithReason(ErrorCode::PathFileAccessError, std::string(backupName),
                          "cannot be found on the disk");
-    const FileHandle backup(openRegularFile(*backupPath, O_RDONLY, std::string(backupName)));
-    struct stat backupStatus {};
-    if (!backup.valid() || ::fstat(backup.get(), &backupStatus) != 0)
-        throwFailure(ErrorCode::PathFileAccessError, errno, std::string(backupName));
-    // The list itself, reached through a second name, is no backup.
-    const bool sameFile =
-        backupStatus.st_dev == listStatus.st_dev && backupStatus.st_ino == listStatus.st_ino;
-    if (sameFile)
-        refuseWithReason(ErrorCode::PathFileAccessError, std::string(backupName),
-                         "is the list itself under another name");
-    if (backupStatus.st_size != listStatus.st_size ||
-        !sameBytes(list.get(), backup.get(), listStatus.st_size))
-        refuseWithReason(ErrorCode::PathFileAccessError, std::string(backupName),
-                         "does not hold the same bytes as the list");
+    openVerifiedBackup(list.get(), std::string(listFile), {*backupPath, std::string(backupName)});
 }
 
 }  // namespace kelvora

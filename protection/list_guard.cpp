@@ -20,22 +20,25 @@ bool sameTime(const timespec& a, const timespec& b) {
 
 }  // namespace
 
-ListGuard::ListGuard(std::string listPath, std::string backupPath)
+ListGuard::ListGuard(std::string listPath, ListBackup backup)
     : listPath_(std::move(listPath)),
-      backupPath_(std::move(backupPath)),
-      exported_(statusOf(listPath_, true)) {}
+      backup_(std::move(backup)),
+      exported_(statusOf(listPath_, true)),
+      access_(exported_ ? FileAccess::at(listPath_) : std::nullopt) {}
 
 std::vector<FileIdentity> ListGuard::protectedFiles() const {
     std::vector<FileIdentity> files;
-    for (const auto& status : {statusOf(listPath_, true), statusOf(backupPath_, false)}) {
+    for (const auto& status : {statusOf(listPath_, true), statusOf(backup_.path, false)}) {
         if (status)
             files.push_back(FileIdentity::of(*status));
     }
     return files;
 }
 
-mode_t ListGuard::permissionBits() const {
-    return exported_ ? exported_->st_mode & 0777 : 0777;
+std::optional<ListBackup> ListGuard::backup() const {
+    if (backup_.path.empty())
+        return std::nullopt;
+    return backup_;
 }
 
 std::optional<std::string> ListGuard::changeSinceExport() const {

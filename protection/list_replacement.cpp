@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "core/failure.h"
@@ -38,19 +40,56 @@ std::string followSymlinks(std::string path, const std::string& givenName) {
     raiseOsError(FileOperation::OpenRecord, ELOOP, givenName);
 }
 
+/// Copies the bytes of `from` between `begin` and `end` to the same places in `to`; 0, or the
+/// errno of the read (as minus it) or the write that failed.
+int copyRange(int from, int to, off_t begin, off_t end) {
+    constexpr std::size_t block = std::size_t{1} << 16;
+    std::vector<char> buffer(block);
+    for (off_t at = begin; at < end;) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(end - at, block));
+        const long long got = readRetrying(from, buffer.data(), wanted, at);
+        if (got < 0)
+            return static_cast<int>(got);
+        if (got == 0)
+            return 0;
+        for (long long done = 0; done < got;) {
+            const ssize_t put = retryOnInterrupt([&] {
+                return ::pwrite(to, buffer.data() + done, static_cast<std::size_t>(got - done),
+                                at + done);
+            });
+            if (put < 0)
+                return errno;
+            done += put;
+        }
+        at += got;
+    }
+    return 0;
+}
+
+/// Forces the folder at `path` to the disk; a folder that cannot be synced at all (EINVAL) has
+/// nothing to force. 0, or the errno of the failure.
+int syncFolder(const std::string& path) {
+    const FileHandle folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return errno;
+    if (retryOnInterrupt([&] { return ::fsync(folder.get()); }) != 0 && errno != EINVAL)
+        return errno;
+    return 0;
+}
+
 }  // namespace
 
 ListReplacement::ListReplacement(const std::string& listPath, std::string givenName,
-                                 const ListGuard* guard)
+                                 const ListGuard* guard, std::optional<ListBackup> backup)
     : givenName_(std::move(givenName)),
       target_(followSymlinks(listPath, givenName_)),
-      guard_(guard) {
+      guard_(guard),
+      backup_(std::move(backup)) {
     requireUnchanged();
-    old_ = FileHandle(openRegularFile(target_, O_RDONLY, givenName_));
+    // A list that may not be written is not replaced either. Open for writing too, it is the very
+    // file the in-place road rewrites.
+    old_ = FileHandle(openRegularFile(target_, O_RDWR, givenName_));
     if (!old_.valid() && errno != ENOENT)
-        raiseOsError(FileOperation::OpenRecord, errno, givenName_);
-    // A list that may not be written is not replaced either.
-    if (old_.valid() && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
         raiseOsError(FileOperation::OpenRecord, errno, givenName_);
     // Private while it is written when it is to take over a list's permissions; a new list
     // gets the permissions any new file gets.
@@ -77,25 +116,58 @@ void ListReplacement::copyRest(off_t keptFrom) {
         return;
     if (::fstat(old_.get(), &status) != 0)
         raiseOsError(FileOperation::Read, errno, givenName_);
-    if (::lseek(handle(), keptFrom, SEEK_SET) < 0)
-        raiseOsError(FileOperation::Write, errno, givenName_);
-    constexpr std::size_t block = std::size_t{1} << 16;
-    std::vector<char> buffer(block);
-    for (off_t at = keptFrom; at < status.st_size;) {
-        const long long got = readRetrying(old_.get(), buffer.data(), buffer.size(), at);
-        if (got < 0)
-            raiseOsError(FileOperation::Read, static_cast<int>(-got), givenName_);
-        if (got == 0)
-            break;
-        if (const int error =
-                writeAll(handle(), std::string_view(buffer.data(), static_cast<std::size_t>(got))))
-            raiseOsError(FileOperation::Write, error, givenName_);
-        at += got;
-    }
+    if (const int error = copyRange(old_.get(), handle(), keptFrom, status.st_size))
+        raiseOsError(error < 0 ? FileOperation::Read : FileOperation::Write, std::abs(error),
+                     givenName_);
 }
 
-void ListReplacement::replaceList(off_t keptFrom) {
+ListReplacement::Road ListReplacement::chooseRoad() {
+    struct stat list {};
+    if (!old_.valid())
+        return Road::Rename;
+    if (::fstat(old_.get(), &list) != 0)
+        raiseOsError(FileOperation::Read, errno, givenName_);
+    if (list.st_nlink > 1)
+        return Road::InPlace;
+    // Who may not give the file away may still give it the list's group; what is not allowed
+    // leaves the new file this user's, and the list is then rewritten where it is.
+    if (::fchown(handle(), list.st_uid, list.st_gid) != 0)
+        ::fchown(handle(), static_cast<uid_t>(-1), list.st_gid);
+    struct stat made {};
+    if (::fstat(handle(), &made) != 0)
+        raiseOsError(FileOperation::Write, errno, givenName_);
+    return made.st_uid == list.st_uid && made.st_gid == list.st_gid ? Road::Rename : Road::InPlace;
+}
+
+void ListReplacement::rewriteInPlace() {
+    if (!backup_)
+        refuseWithReason(ErrorCode::PathFileAccessError, givenName_,
+                         "cannot be rewritten in place without a backup");
+    requireUnchanged();
+    // The backup holds every record from here on, on the disk, before a byte of the list moves.
+    const FileHandle backup = openVerifiedBackup(old_.get(), givenName_, *backup_);
+    if (retryOnInterrupt([&] { return ::fsync(backup.get()); }) != 0)
+        raiseOsError(FileOperation::Write, errno, backup_->givenName);
+    if (const int error = syncFolder(folderOf(backup_->path)))
+        raiseOsError(FileOperation::Write, error, backup_->givenName);
+    struct stat contents {};
+    if (::fstat(handle(), &contents) != 0)
+        raiseOsError(FileOperation::Read, errno, givenName_);
+    if (const int error = copyRange(handle(), old_.get(), 0, contents.st_size))
+        raiseOsError(error < 0 ? FileOperation::Read : FileOperation::Write, std::abs(error),
+                     givenName_);
+    if (retryOnInterrupt([&] { return ::ftruncate(old_.get(), contents.st_size); }) != 0 ||
+        retryOnInterrupt([&] { return ::fsync(old_.get()); }) != 0)
+        raiseOsError(FileOperation::Write, errno, givenName_);
+}
+
+ListReplacement::Road ListReplacement::replaceList(off_t keptFrom) {
     copyRest(keptFrom);
+    const Road road = chooseRoad();
+    if (road == Road::InPlace) {
+        rewriteInPlace();
+        return road;
+    }
     if (old_.valid()) {
         if (const int error = carryOverAttributes(old_.get(), handle()))
             raiseOsError(FileOperation::Write, error, givenName_);
@@ -103,6 +175,7 @@ void ListReplacement::replaceList(off_t keptFrom) {
     requireUnchanged();
     if (const ReplacementError error = replacement_.commit())
         raiseReplacementError(error);
+    return road;
 }
 
 }  // namespace kelvora

@@ -63,7 +63,12 @@ int openRegularFile(const std::string& path, int flags, const std::string& given
     const int fd = openRegular(path, flags, links, mode);
     if (fd >= 0)
         return fd;
-    const int error = errno;
+    refuseIrregularOpen(path, errno, givenName, links);
+    return -1;
+}
+
+void refuseIrregularOpen(const std::string& path, int error, const std::string& givenName,
+                         Links links) {
     struct stat status {};
     const bool present = ::lstat(path.c_str(), &status) == 0;
     if (error == ELOOP && links == Links::Refuse && present && S_ISLNK(status.st_mode))
@@ -74,7 +79,6 @@ int openRegularFile(const std::string& path, int flags, const std::string& given
     if (error == ENXIO && present && !S_ISREG(status.st_mode))
         throwFailure(ErrorCode::PathFileAccessError, 0, givenName);
     errno = error;
-    return -1;
 }
 
 void requireRegularForCommand(std::string_view name) {

@@ -27,6 +27,12 @@ int openRegular(const std::string& path, int flags, Links links, mode_t mode = 0
 int openRegularFile(const std::string& path, int flags, const std::string& givenName,
                     Links links = Links::Follow, mode_t mode = 0666);
 
+/// After openRegular() failed on `path` with `error`: raises ErrorCode::PathFileAccessError (75)
+/// naming the file as `givenName` when it is not a regular file or is a symlink `links` refuses;
+/// returns otherwise, with errno set to `error`.
+void refuseIrregularOpen(const std::string& path, int error, const std::string& givenName,
+                         Links links);
+
 /// Before a command that reads or writes `name` (read by the command interpreter's rules) runs:
 /// raises ErrorCode::PathFileAccessError (75) when it names something that is not a regular file,
 /// on which the command could block or which it would write into. A name that fails the check

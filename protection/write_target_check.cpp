@@ -8,6 +8,7 @@
 #include "core/failure.h"
 #include "names/disk_path.h"
 #include "names/file_name.h"
+#include "protection/own_file.h"
 
 namespace kelvora {
 
@@ -26,6 +27,10 @@ void refuseUnsafeWriteTarget(std::string_view name, std::span<const FileIdentity
     if (overwrite == Overwrite::InPlace && S_ISREG(status.st_mode) && status.st_nlink > 1)
         refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
                          std::string(otherNamesRefusal));
+    // The command puts a file of this user's in place of another user's, where it may.
+    if (const std::optional<uid_t> owner = unreplaceableOwner(*path))
+        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+                         unreplaceableReason(*owner));
 }
 
 }  // namespace kelvora

@@ -19,9 +19,10 @@ enum class Overwrite { InPlace, ByRename };
 
 /// Before a command writes the file `name` (read by the command interpreter's rules): raises
 /// ErrorCode::PathFileAccessError (75) with the reason, before a byte is written, when `name` is
-/// a symlink or is one of `protectedFiles` under another name (a hard link), and when it is
-/// written in place while it has other names. A name that fails the check or names nothing
-/// passes.
+/// a symlink or is one of `protectedFiles` under another name (a hard link), when it is written
+/// in place while it has other names, and when it is another user's file
+/// that this user may not put a file of its own in place of (see unreplaceableOwner). A name
+/// that fails the check or names nothing passes.
 void refuseUnsafeWriteTarget(std::string_view name, std::span<const FileIdentity> protectedFiles,
                              Overwrite overwrite);
 

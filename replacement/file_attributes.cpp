@@ -65,8 +65,12 @@ int carryOverExtendedAttributes(int from, int to) {
 
 }  // namespace
 
-bool isUnmakeableChange(int error) {
-    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+bool isUnmakeableChange(int error, int fd) {
+    if (error == EPERM) {
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid();
+    }
+    return error == ENOSYS || error == EOPNOTSUPP;
 }
 
 int carryOverAttributes(int from, int to) {
@@ -76,12 +80,13 @@ int carryOverAttributes(int from, int to) {
     // The owner first: changing it clears the set-user and set-group bits. Who may not give the
     // file away may still give it the list's group; what is not allowed stays as it is.
     if (::fchown(to, status.st_uid, status.st_gid) != 0) {
-        if (!isUnmakeableChange(errno))
+        if (!isUnmakeableChange(errno, to))
             return errno;
-        if (::fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0 && !isUnmakeableChange(errno))
+        if (::fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0 &&
+            !isUnmakeableChange(errno, to))
             return errno;
     }
-    if (::fchmod(to, status.st_mode & 07777) != 0 && !isUnmakeableChange(errno))
+    if (::fchmod(to, status.st_mode & 07777) != 0 && !isUnmakeableChange(errno, to))
         return errno;
     // After the mode: the access ACL sets the group bits to its mask again.
     return carryOverExtendedAttributes(from, to);

@@ -28,20 +28,25 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
     if (sorted != copied)
         throwFailure(ErrorCode::InputPastEndOfFile);
 
-    // The sorted records go into a new file that replaces the list only once it is complete.
+    // The sorted records go into a new file that replaces the list only once it is complete and
+    // holds the entries the reorder wrote: what is read back is checked as the sort's result is.
     const std::unique_ptr<ListReplacement> replacement =
         channels.openReplacement(names.listFile, channel::rebuildList);
     channels.openInputFile(workFile::reordered, channel::rebuildInput);
+    EntryTally readBack;
     ListEntry entry;
     const HoldingWindowLines holding(console);
     for (long long n = 1; n <= sorted.count(); ++n) {
         channels.readFields(channel::rebuildInput, entry.firstText, entry.secondText,
                             entry.sortText);
+        readBack.add(entry);
         channels.writeRecord(channel::rebuildList, n, entry);
         printText(console, fieldText(entry.firstText), Separator::NextZone);
         printText(console, fieldText(entry.sortText), Separator::LineEnd);
     }
     channels.closeAll();
+    if (readBack != sorted)
+        throwFailure(ErrorCode::InputPastEndOfFile);
     replacement->replaceList(sorted.count() * static_cast<off_t>(sizeof(ListEntry)));
 
     console.resetWindow();

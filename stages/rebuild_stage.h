@@ -9,11 +9,13 @@ class Console;
 struct ListNames;
 
 /// Writes the sorted entries of `sortdir4`, as many as `sorted` counts (`entryCount`), as records
-/// 1 to `entryCount` of a new file followed by the rest of the list file of `names`, renames it
-/// over the list and says where the backup went; a failure on the way leaves the list as it was.
-/// Raises ErrorCode::InputPastEndOfFile (62) before writing anything when `sorted`, the tally of
-/// the entries the sort returned, is not `copied`, the tally of those that went into it: a sort
-/// result that lost, repeated or replaced entries must not overwrite the list.
+/// 1 to `entryCount` of a new file followed by the rest of the list file of `names`, puts it in
+/// the list's place (see ListReplacement) and says where the backup went; a failure on the way
+/// leaves the list as it was, or in its backup. Raises ErrorCode::InputPastEndOfFile (62) before
+/// writing anything when `sorted`, the tally of the entries the sort returned (and the reorder
+/// wrote), is not `copied`, the tally of those that went into it, and before the list changes
+/// when the entries read back from `sortdir4` are not those `sorted` counts: a result that lost,
+/// repeated or replaced entries must not overwrite the list.
 void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
                 const EntryTally& sorted, const EntryTally& copied);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,12 @@ inline std::vector<std::string> runEnvironment(
     return {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec};
 }
 
-/// Runs the built program in `folder` with `keys` typed and then the end of input.
+/// Runs the built program in `folder` with `keys` typed and then the end of input; `inChild`
+/// runs in the child just before the program starts (to take another user's part, say).
 inline HeadlessRun runHeadless(const std::filesystem::path& folder, std::string_view keys,
-                               const std::vector<std::string>& environment = runEnvironment()) {
-    ProgramProcess run(folder, environment);
+                               const std::vector<std::string>& environment = runEnvironment(),
+                               const std::function<void()>& inChild = {}) {
+    ProgramProcess run(folder, environment, inChild);
     run.type(keys);
     run.endInput();
     HeadlessRun result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -75,11 +76,51 @@ inline bool privateMounts() {
            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
+/// An unprivileged user whose part a test takes: her uid, her own group and the other groups she
+/// is in.
+struct TestUser {
+    uid_t uid;
+    gid_t group;
+    std::vector<gid_t> groups;
+};
+
+/// The users the tests share folders and lists between: three colleagues, each with a group of
+/// her own, who share the group `team`, and nobody, who is in none of theirs.
+constexpr gid_t team = 64000;
+inline const TestUser alice{64001, 64001, {team}};
+inline const TestUser bob{64002, 64002, {team}};
+inline const TestUser carol{64003, 64003, {team}};
+inline const TestUser nobody{65534, 65534, {}};
+
+/// Makes the calling (child) process `user` for good: its real, effective and saved ids.
+inline bool becomeUser(const TestUser& user) {
+    return setgroups(user.groups.size(), user.groups.data()) == 0 &&
+           setresgid(user.group, user.group, user.group) == 0 &&
+           setresuid(user.uid, user.uid, user.uid) == 0;
+}
+
 /// Makes the calling (child) process the unprivileged user nobody.
 inline bool becomeNobody() {
-    gid_t group = 65534;
-    return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 &&
-           setresuid(65534, 65534, 65534) == 0;
+    return becomeUser(nobody);
+}
+
+/// Makes the calling (child) process act as `user` while its real and saved user stay root, so
+/// that a later actAs() can take another user's part: every permission check, and every file it
+/// makes, is hers. Only from a process of root's.
+inline bool actAs(const TestUser& user) {
+    return seteuid(0) == 0 && setgroups(user.groups.size(), user.groups.data()) == 0 &&
+           setegid(user.group) == 0 && seteuid(user.uid) == 0;
+}
+
+/// Whether `user` may open `path` with `flags` (O_RDONLY, O_WRONLY): tried in a child process.
+inline bool mayOpen(const TestUser& user, const std::filesystem::path& path, int flags) {
+    const ChildEnd end = runInChild([&](int) {
+        if (!becomeUser(user))
+            return 2;
+        const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0 ? 0 : 1;
+    });
+    return end.status == 0;
 }
 
 /// A test in a fresh directory made the current one, removed afterwards.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "testing/child_run.h"
+#include "testing/folder_lock_probe.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
 #include "testing/run_support.h"
@@ -124,8 +125,9 @@ TEST_P(KilledRebuild, LeavesTheOldListAndTheNextRunSortsIt) {
     ASSERT_TRUE(reached) << "the run never got to that point of the rebuild";
 
     EXPECT_EQ(readFile("dir.lst"), original);
-    EXPECT_THAT(filesIn(dir.path()), ElementsAre("dir-lst.old", "dir.lst", "sortdir", "sortdir2",
-                                                 "sortdir3", "sortdir4"));
+    // The lock file too, which the next run takes.
+    EXPECT_THAT(filesIn(dir.path()), ElementsAre(folderLockName, "dir-lst.old", "dir.lst",
+                                                 "sortdir", "sortdir2", "sortdir3", "sortdir4"));
 
     EXPECT_EQ(startProgram("\rn\r")->wait(), 0);
     EXPECT_EQ(readFile("dir-lst.old"), original);

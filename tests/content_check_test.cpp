@@ -1,29 +1,20 @@
 // The list is rewritten only from the entries that went into the sort: a sort result with the
 // right number of lines but other entries is refused like a short one. Nor is it rewritten when
-// its backup does not hold its bytes, though the copy said it had made it.
+// its backup does not hold its bytes, or is not the run's own, though the copy said it had made
+// it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
 #include <string>
 
+#include "testing/fake_interpreter.h"
 #include "testing/list_fixtures.h"
 #include "testing/run_support.h"
 
 namespace kelvora {
 
 namespace {
-
-/// Writes an interpreter that runs `part` (shell commands) for the commands that match the shell
-/// pattern `command` and hands every other command to the real interpreter; returns its path.
-std::string fakeInterpreter(const std::filesystem::path& dir, const std::string& command,
-                            const std::string& part) {
-    const std::filesystem::path path = dir / "fake-interpreter";
-    writeFile(path, "#!/bin/sh\ncase \"$2\" in " + command + ") " + part + " ;; esac\nexec " +
-                        interpreterProgramPath() + " \"$@\"\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    return path.string();
-}
 
 struct WrongSort {
     std::string name;
@@ -85,6 +76,25 @@ TEST(BackupCheck, BackupOfTheListsSizeWithOtherBytesLeavesTheListUntouched) {
 
     EXPECT_EQ(rowText(run.screen(), 23, 5, 24), " dont know the error");
     EXPECT_EQ(readFile("dir-lst.old"), changed);
+    EXPECT_EQ(readFile("dir.lst"), original);
+    EXPECT_FALSE(std::filesystem::exists("sortdir"));
+}
+
+// A backup counts only when it is the run's own file: another user's could be taken away or
+// changed by her as soon as the list is rewritten, whatever it holds now.
+TEST(BackupCheck, AnotherUsersFileWithTheListsBytesLeavesTheListUntouched) {
+    ScratchDirectory dir;
+    const std::string original = joined(mixedCaseRecords(49));
+    writeFile("dir.lst", original);
+
+    ProgramRun run(fakeInterpreter(dir.path(), "copy*dir-lst.old*",
+                                   "cp dir.lst dir-lst.old && chown 64001 dir-lst.old; exit 0"));
+    run.run("\rn\r");
+
+    ASSERT_FALSE(run.program.diagnostics().empty()) << "nothing was refused";
+    EXPECT_EQ(run.program.diagnostics().front(),
+              "kelvora: error 75: Path/File access error: dir-lst.old: belongs to uid 64001, not "
+              "to this run's user\n");
     EXPECT_EQ(readFile("dir.lst"), original);
     EXPECT_FALSE(std::filesystem::exists("sortdir"));
 }

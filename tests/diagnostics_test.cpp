@@ -38,14 +38,14 @@ void PrintTo(const DiagnosticCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-/// The current folder, mounted read-only over itself, as the unprivileged user.
-bool readOnlyAsNobody() {
-    const std::string folder = std::filesystem::current_path().string();
+/// The folder "shelf", mounted read-only over itself, as the unprivileged user.
+bool readOnlyShelfAsNobody() {
+    const std::string folder = (std::filesystem::current_path() / "shelf").string();
     const char* path = folder.c_str();
-    // The absolute path reaches the new mount; "." would stay below it.
+    // The absolute path reaches the new mount.
     return privateMounts() && ::mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
            ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
-           ::chdir(path) == 0 && becomeNobody();
+           becomeNobody();
 }
 
 class Diagnostics : public ::testing::TestWithParam<DiagnosticCase> {};
@@ -53,8 +53,11 @@ class Diagnostics : public ::testing::TestWithParam<DiagnosticCase> {};
 TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     const DiagnosticCase& c = GetParam();
     ScratchDirectory dir;
-    // Root's folder, which the unprivileged user may enter but not write.
-    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    // A folder the unprivileged user may run in, and root's folder in it, which they may enter
+    // but not write.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
+    std::filesystem::create_directory("shelf");
+    std::filesystem::permissions("shelf", std::filesystem::perms(0755));
     const std::vector<std::string> records = mixedCaseRecords(20);
     if (c.withList)
         writeFile("dir.lst", joined(records));
@@ -109,10 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
             1},
         // A new list cannot be made on a read-only medium: then the listing writer finds
         // nothing open.
-        DiagnosticCase{"ReadOnlyMediumAsNobody70", false, "\r", readOnlyAsNobody,
-                       "kelvora: error 70: Permission denied: dir.lst: Read-only file system", 3},
-        DiagnosticCase{"UnwritableFolderAsNobody75", false, "\r", becomeNobody,
-                       "kelvora: error 75: Path/File access error: dir.lst: Permission denied", 3}),
+        DiagnosticCase{
+            "ReadOnlyMediumAsNobody70", false, "shelf\\dir\r", readOnlyShelfAsNobody,
+            "kelvora: error 70: Permission denied: shelf\\dir.lst: Read-only file system", 3},
+        DiagnosticCase{
+            "UnwritableFolderAsNobody75", false, "shelf\\dir\r", becomeNobody,
+            "kelvora: error 75: Path/File access error: shelf\\dir.lst: Permission denied", 3}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

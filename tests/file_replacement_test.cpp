@@ -1,11 +1,14 @@
 // Every file a run puts in place of another (the sorted list, the backup) is written as a new
 // file in the destination's folder, nameless where the file system allows it, written to the disk,
 // put in place whole and the folder written to the disk after it; a failure at any step leaves
-// the destination as it was and no new file behind. The calls are seen through the preloaded
-// tracer, both where nameless files work and where they are refused.
+// the destination as it was and no new file behind. A list rewritten in place is rewritten only
+// once its backup is on the disk. The calls are seen through the preloaded tracer, both where
+// nameless files work and where they are refused.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -14,6 +17,7 @@
 #include "testing/built_programs.h"
 #include "testing/call_trace.h"
 #include "testing/file_bytes.h"
+#include "testing/folder_lock_probe.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
@@ -231,8 +235,57 @@ TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
         for (const TracedCall& call : tracedCalls(trace))
             killed = killed || (call.result == "SIGKILL" && call.program == c.program);
         EXPECT_TRUE(killed) << "the kill was never sent";
+        // The one file a killed program leaves besides, its lock file, is taken by the next run.
+        EXPECT_EQ(fs::remove(folderLockName), c.program == std::string("kelvora"));
         list.expectLeft(c.backupMade);
     }
+}
+
+// On the in-place road (here taken by a list with a second name) the list's own bytes are
+// overwritten: before the first of them moves, its backup has been checked once more and written
+// to the disk with its folder, so that a kill in the middle leaves every record in the backup.
+TEST(KilledInPlaceRewrite, HalfWayLeavesEveryRecordInTheBackupOnTheDisk) {
+    ScratchDirectory dir;
+    const fs::path folder = fs::canonical(dir.path());
+    // More than one block of the rewrite, so that the kill comes with part of it done.
+    const std::vector<std::string> records = mixedCaseRecords(700);
+    const std::string original = joined(records);
+    const std::string sorted = joined(sortedRecords(records));
+    constexpr std::size_t block = 65536;
+    ASSERT_GT(original.size(), block);
+    writeFile("dir.lst", original);
+    fs::create_hard_link("dir.lst", "same.lst");
+    const fs::path trace = folder / "trace";
+
+    EXPECT_EQ(tracedRun(trace, "kelvora:write:" + folder.string() + "/dir.lst:2:SIGKILL"),
+              128 + SIGKILL);
+
+    EXPECT_TRUE(readFile("dir-lst.old") == original) << "the backup does not hold the list";
+    const std::string list = readFile("same.lst");
+    EXPECT_TRUE(list.substr(0, block) == sorted.substr(0, block)) << "the rewrite had not begun";
+    EXPECT_TRUE(list.substr(block) == original.substr(block)) << "the kill came late";
+    struct stat backup {};
+    ASSERT_EQ(::stat("dir-lst.old", &backup), 0);
+    const std::vector<TracedCall> calls = tracedCalls(trace);
+    std::size_t kill = calls.size();
+    std::size_t backupSynced = calls.size();
+    std::size_t folderSynced = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const TracedCall& call = calls[i];
+        if (call.program != "kelvora")
+            continue;
+        if (call.result == "SIGKILL" && kill == calls.size())
+            kill = i;
+        if (call.call == "fsync" && call.succeeded() && call.kind == 'f' &&
+            call.inode == backup.st_ino)
+            backupSynced = std::min(backupSynced, i);
+        if (call.call == "fsync" && call.succeeded() && call.kind == 'd' &&
+            call.path == folder.string() && i > backupSynced)
+            folderSynced = std::min(folderSynced, i);
+    }
+    ASSERT_LT(kill, calls.size()) << "the kill was never sent";
+    EXPECT_LT(backupSynced, kill) << "the program did not sync the backup before the rewrite";
+    EXPECT_LT(folderSynced, kill) << "nor its folder after it";
 }
 
 }  // namespace

@@ -92,8 +92,9 @@ TEST_P(LinkedWorkFile, IsRefusedBeforeAByteIsWritten) {
         EXPECT_EQ(run.error.find("error 75"), std::string::npos) << run.error;
 }
 
-// A hard link made before the run to the list or the backup no longer is one once the copy and
-// the rebuild have put new files in their places; it is then only the file's other name.
+// A hard link made before the run to the backup no longer is one once the copy has put a new
+// file in its place; it is then only the old file's other name. The list keeps its other names:
+// it is rewritten in place, so a listing or dir.old under one of them is still refused.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkedWorkFile,
     ::testing::Values(LinkCase{"sortdir", Link::Hard, Target::List, protectedFile, false},
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"sortdir4", Link::Hard, Target::List, protectedFile, false},
                       LinkCase{"sortdir4", Link::Symbolic, Target::List, symlink, false},
                       LinkCase{"sortdir4", Link::Symbolic, Target::Outside, symlink, false},
-                      LinkCase{"dir", Link::Hard, Target::List, nullptr, true},
+                      LinkCase{"dir", Link::Hard, Target::List, protectedFile, true},
                       LinkCase{"dir", Link::Symbolic, Target::List, symlink, true},
                       LinkCase{"dir", Link::Symbolic, Target::Backup, symlink, true},
                       LinkCase{"dir", Link::Symbolic, Target::Outside, symlink, true},
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"dir.old", Link::Symbolic, Target::Backup, symlink, true},
                       LinkCase{"dir.old", Link::Symbolic, Target::Outside, symlink, true},
                       LinkCase{"dir.old", Link::Hard, Target::Outside, nullptr, true},
-                      LinkCase{"dir.old", Link::Hard, Target::List, nullptr, true}),
+                      LinkCase{"dir.old", Link::Hard, Target::List, protectedFile, true}),
     caseName);
 
 // The backup is written by the copy command, which replaces what stands there: a symlink in its

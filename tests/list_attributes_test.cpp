@@ -1,6 +1,7 @@
 // The new list keeps what the old one had besides its bytes: owner, group, mode, ACL and
-// extended attributes, exactly as getfacl and getfattr show them; and no file the run leaves is
-// more open than the list.
+// extended attributes, exactly as getfacl and getfattr show them; and no file the run leaves lets
+// anyone do more than the list does, while the list's owner can still read every one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/scratch_directory.h"
+#include "testing/test_support.h"
 
 namespace kelvora {
 
@@ -84,12 +86,24 @@ TEST_P(ListAttributes, AreKeptAndNoCopyIsMoreOpen) {
     EXPECT_EQ(listAfter.st_mode, listBefore.st_mode);
     EXPECT_EQ(listAfter.st_uid, listBefore.st_uid);
     EXPECT_EQ(listAfter.st_gid, listBefore.st_gid);
+    // Who may read or write a copy, tried as each: the list's owner keeps what she has on the
+    // list, and no one gets more. (The copies are root's, with an ACL entry for the list's owner:
+    // their mode's group bits show its mask, so the mode alone does not tell.)
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+    const TestUser inListsGroup{64005, 64005, {65534}};
     for (const char* name :
          {"dir-lst.old", "sortdir", "sortdir2", "sortdir3", "sortdir4", "dir", "dir.old"}) {
-        struct stat status {};
-        ASSERT_EQ(::stat(name, &status), 0) << name;
-        EXPECT_EQ(status.st_mode & 0777 & ~listBefore.st_mode, 0u)
-            << name << " is mode " << std::oct << (status.st_mode & 0777);
+        for (const TestUser& user : {nobody, inListsGroup, carol}) {
+            for (const int flags : {O_RDONLY, O_WRONLY}) {
+                const bool onList = mayOpen(user, "dir.lst", flags);
+                const bool onCopy = mayOpen(user, name, flags);
+                EXPECT_FALSE(onCopy && !onList)
+                    << "uid " << user.uid << " may open " << name << " with " << flags;
+                if (user.uid == listBefore.st_uid && flags == O_RDONLY) {
+                    EXPECT_EQ(onCopy, onList) << "the list's owner on " << name;
+                }
+            }
+        }
     }
 }
 

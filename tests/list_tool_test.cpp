@@ -24,6 +24,7 @@
 #include "testing/program_process.h"
 #include "testing/run_support.h"
 #include "testing/scratch_directory.h"
+#include "testing/test_support.h"
 
 namespace kelvora {
 
@@ -326,6 +327,46 @@ TEST(ListTool, ReplacesOnlyWhenAskedKeepingTheBackupKelvoraMakes) {
     EXPECT_TRUE(fs::is_symlink("people.lst"));
     EXPECT_EQ(readFile("elsewhere/real.lst"), record("Di", "Short", "End"));
     EXPECT_EQ(readFile("people-l.old"), record("Cy", "Long", "Mid"));
+}
+
+// A list with another name, and another user's list shared with this one, keep their names, their
+// file and its owner: kelvora's rebuild rewrites them in place once the backup is on the disk,
+// and so does import.
+TEST(ListTool, ALinkedOrSharedListKeepsItsNamesAndOwner) {
+    ScratchDirectory dir;
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    const std::string old = record("Ann", "Smith", "Zoe");
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "another user's list" : "a list with another name");
+        writeFile("people.lst", old);
+        fs::remove("people-l.old");
+        fs::remove("other-name");
+        if (shared) {
+            ASSERT_EQ(::chmod("people.lst", 0666), 0);
+        } else {
+            fs::create_hard_link("people.lst", "other-name");
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat("people.lst", &before), 0);
+        const auto asNobody = [shared] {
+            if (shared && !becomeNobody())
+                ::_exit(126);
+        };
+        ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin"}, asNobody,
+                           {"import", "--replace", "people.lst"}, listToolPath());
+        run.type("Cy,Long,Mid\n");
+        run.endInput();
+        ASSERT_EQ(run.wait(), 0) << run.error();
+        struct stat after {};
+        ASSERT_EQ(::stat("people.lst", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(readFile("people.lst"), record("Cy", "Long", "Mid"));
+        EXPECT_EQ(readFile("people-l.old"), old);
+        if (!shared) {
+            EXPECT_EQ(readFile("other-name"), record("Cy", "Long", "Mid"));
+        }
+    }
 }
 
 /// Whether the file that the call `calls[placing]` put in place was written to the disk before.

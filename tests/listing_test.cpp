@@ -1,16 +1,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/progress.h"
 #include "files/list_entry.h"
 #include "listing/listing_stage.h"
 #include "listing/listing_writer.h"
+#include "testing/fake_interpreter.h"
 #include "testing/list_fixtures.h"
 #include "testing/run_support.h"
+#include "testing/test_support.h"
 
 namespace kelvora {
 
@@ -28,6 +33,7 @@ std::string numberedList(int count) {
 
 /// Runs the listing stage alone on the current directory with `keys`.
 struct ListingRun : ProgramRun {
+    using ProgramRun::ProgramRun;
     void runStage(std::string_view keys) {
         script.type(keys);
         Progress progress;
@@ -195,6 +201,80 @@ TEST(ListingStage, AnswerNLeavesTheListingEmptyAndTheOldOneInDirOld) {
     EXPECT_EQ(rowText(run.screen(), 12, 17, 66),
               "Do you want to print A new Directory (DIR) file? n");
 }
+
+// The old listing goes only once dir.old is its copy, made by this run: a copy that did not
+// happen, or a dir.old of another user's, leaves dir as it is, and the stage says why.
+TEST(ListingStage, LeavesTheOldListingWhereDirOldIsNotItsCopy) {
+    const struct {
+        const char* copy;
+        const char* reason;
+    } cases[] = {
+        {"exit 0", "does not hold the same bytes as dir"},
+        {"cp dir dir.old && chown 64001 dir.old; exit 0",
+         "belongs to uid 64001, not to this run's user"},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory dir;
+        writeFile("dir.lst", numberedList(3));
+        writeFile("dir", "the old listing\r\n");
+        writeFile("dir.old", "an older listing\r\n");
+        ListingRun run(fakeInterpreter(dir.path(), "copy*dir.old*", c.copy));
+
+        const std::optional<Failure> failure = failureOf([&] { run.runStage("y\r"); });
+
+        ASSERT_TRUE(failure) << c.copy;
+        EXPECT_EQ(failure->code(), ErrorCode::PathFileAccessError) << c.copy;
+        EXPECT_EQ(failure->fileName(), "dir.old") << c.copy;
+        EXPECT_EQ(failure->reason(), c.reason) << c.copy;
+        EXPECT_EQ(readFile("dir"), "the old listing\r\n") << c.copy;
+    }
+}
+
+struct ListingAccessCase {
+    const char* name;
+    /// The list sorted in the run, `abc.lst`, and `dir.lst`, which the listings show.
+    mode_t sortedList;
+    mode_t dirList;
+    /// The listing of an earlier run, which becomes dir.old.
+    mode_t earlierListing;
+    mode_t listings;
+};
+
+void PrintTo(const ListingAccessCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListingAccess : public ::testing::TestWithParam<ListingAccessCase> {};
+
+TEST_P(ListingAccess, FollowsDirLstWhateverListWasSorted) {
+    const ListingAccessCase& c = GetParam();
+    ScratchDirectory dir;
+    writeFile("abc.lst", joined(mixedCaseRecords(5)));
+    writeFile("dir.lst", numberedList(3));
+    writeFile("dir", "the old listing\r\n");
+    ASSERT_EQ(::chmod("abc.lst", c.sortedList), 0);
+    ASSERT_EQ(::chmod("dir.lst", c.dirList), 0);
+    ASSERT_EQ(::chmod("dir", c.earlierListing), 0);
+    const mode_t mask = ::umask(022);
+    ProgramRun run;
+    run.run("abc\ry\r");
+    ::umask(mask);
+
+    EXPECT_EQ(run.program.diagnostics(), std::vector<std::string>{});
+    for (const char* listing : {"dir", "dir.old"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(listing, &status), 0) << listing;
+        EXPECT_EQ(status.st_mode & 0777, c.listings)
+            << listing << " is mode " << std::oct << (status.st_mode & 0777);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ListingAccess,
+                         ::testing::Values(ListingAccessCase{"PrivateDirLstWhileAnOpenListIsSorted",
+                                                             0644, 0600, 0666, 0600},
+                                           ListingAccessCase{"OpenDirLstWhileAPrivateListIsSorted",
+                                                             0600, 0644, 0644, 0644}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

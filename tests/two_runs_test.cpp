@@ -2,13 +2,10 @@
 // touches anything, and the first goes on unharmed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <filesystem>
 
+#include "testing/folder_lock_probe.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
@@ -18,24 +15,6 @@ namespace kelvora {
 
 namespace {
 
-/// Whether process `pid` holds a flock on `folder`, by the kernel's table of locks.
-bool holdsLockOn(pid_t pid, const std::filesystem::path& folder) {
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0)
-        return false;
-    std::ifstream locks("/proc/locks");
-    // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234567 0 EOF"
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        std::string number, kind, advisory, access, owner, device;
-        fields >> number >> kind >> advisory >> access >> owner >> device;
-        if (kind == "FLOCK" && owner == std::to_string(pid) &&
-            device.ends_with(":" + std::to_string(status.st_ino)))
-            return true;
-    }
-    return false;
-}
-
 TEST(TwoRuns, TheSecondInTheSameFolderIsRefusedAndTheFirstIsUnharmed) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(49);
@@ -44,18 +23,18 @@ TEST(TwoRuns, TheSecondInTheSameFolderIsRefusedAndTheFirstIsUnharmed) {
 
     // The first waits at the title screen for its list name.
     ProgramProcess first(dir.path(), environment);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!holdsLockOn(first.pid(), dir.path()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(holdsLockOn(first.pid(), dir.path()));
+    ASSERT_TRUE(waitForFolderLock(dir.path()));
 
     ProgramProcess second(dir.path(), environment);
     second.type("\rn\r");
     second.endInput();
     EXPECT_EQ(second.wait(), 1);
-    EXPECT_EQ(second.error(), "kelvora: another kelvora is running in this folder\n");
+    // Started without a FOLDER, it names the folder it was started in.
+    EXPECT_EQ(second.error(), "kelvora: another run holds the lock of the folder '" +
+                                  std::filesystem::canonical(dir.path()).string() + "' (" +
+                                  folderLockName + ")\n");
     EXPECT_EQ(second.output(), "") << "the refused run drew its screen";
-    EXPECT_THAT(filesIn(dir.path()), ::testing::ElementsAre("dir.lst"));
+    EXPECT_THAT(filesIn(dir.path()), ::testing::ElementsAre(folderLockName, "dir.lst"));
 
     first.type("\rn\r");
     first.endInput();
@@ -63,6 +42,7 @@ TEST(TwoRuns, TheSecondInTheSameFolderIsRefusedAndTheFirstIsUnharmed) {
     EXPECT_EQ(first.error(), "");
     EXPECT_EQ(readFile("dir.lst"), joined(sortedRecords(records)));
     EXPECT_EQ(readFile("dir-lst.old"), joined(records));
+    EXPECT_FALSE(std::filesystem::exists(folderLockName)) << "the lock file outlived its run";
 
     ProgramProcess third(dir.path(), environment);
     third.type("\rn\r");

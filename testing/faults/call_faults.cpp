@@ -24,6 +24,12 @@
 // FIFO: the file at PATH is replaced by a FIFO just before the call is made, as another process
 // could do between the program's look at a file and its open.
 //
+// An empty rule (';' at an end or doubled) is none. A rule the library cannot read (not five
+// fields, an empty field, a call it does not intercept, an NTH that is not * or a count from 1,
+// an action it does not know, more than eight rules) stops the process as the library is loaded,
+// with status 125 and a line on standard error that names the rule and what is wrong with it: a
+// mistyped rule must not let a run go on without its fault.
+//
 // Every call is made directly to the kernel, so the library needs no other library behind it
 // and is compatible with a program built with AddressSanitizer (which then wants
 // ASAN_OPTIONS=verify_asan_link_order=0, as it is no longer first).
@@ -46,6 +52,12 @@ namespace {
 
 constexpr int maxRules = 8;
 constexpr int pathSize = 4096;
+/// The exit status of a process whose rules cannot be read.
+constexpr int unreadableRulesStatus = 125;
+
+/// The calls a rule can name.
+constexpr const char* interceptedCalls[] = {"tmpfile", "create", "open",   "fsync",  "rename",
+                                            "link",    "unlink", "fchmod", "fchown", "write"};
 
 struct Rule {
     char program[64];
@@ -107,36 +119,118 @@ void joinInto(char* out, std::size_t size, const char* first, const char* second
     out[length] = '\0';
 }
 
-/// Copies the next `separator`-ended field of `text` into `field`; the rest after it.
+/// Copies the next `separator`-ended field of `text` into `field`; the rest after it, or null
+/// when the field does not fit.
 const char* nextField(const char* text, char separator, char* field, std::size_t size) {
     std::size_t length = 0;
-    while (*text != '\0' && *text != separator) {
-        if (length + 1 < size)
-            field[length++] = *text;
-        ++text;
+    for (; *text != '\0' && *text != separator; ++text) {
+        if (length + 1 == size)
+            return nullptr;
+        field[length++] = *text;
     }
     field[length] = '\0';
     return *text == separator ? text + 1 : text;
 }
 
+/// Ends the process with a line on standard error naming `rule` and saying, by `format` and the
+/// values after it, what is wrong with it.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void refuseRule(const char* rule,
+                                                                   const char* format, ...) {
+    char line[1024];
+    int length = std::snprintf(line, sizeof line, "call faults: cannot read the rule '%s': ", rule);
+    va_list values;
+    va_start(values, format);
+    if (length >= 0 && length < static_cast<int>(sizeof line))
+        length += std::vsnprintf(line + length, sizeof line - length, format, values);
+    va_end(values);
+    length = length < static_cast<int>(sizeof line) - 1 ? length : sizeof line - 2;
+    line[length++] = '\n';
+    syscall(SYS_write, 2, line, length);
+    syscall(SYS_exit_group, unreadableRulesStatus);
+    __builtin_unreachable();
+}
+
+/// The names `nameOf` gives `items`, listed as a message lists them ("a, b or c") in `out`.
+template <typename Item, std::size_t count, typename NameOf>
+const char* namesOf(const Item (&items)[count], NameOf nameOf, char* out, std::size_t size) {
+    out[0] = '\0';
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t length = std::strlen(out);
+        joinInto(out + length, size - length,
+                 i == 0           ? ""
+                 : i + 1 == count ? " or "
+                                  : ", ",
+                 nameOf(items[i]));
+    }
+    return out;
+}
+
+bool isInterceptedCall(const char* name) {
+    for (const char* call : interceptedCalls)
+        if (std::strcmp(call, name) == 0)
+            return true;
+    return false;
+}
+
+/// The count from 1 that `text` spells in decimal digits, or 0.
+long countOf(const char* text) {
+    long count = 0;
+    for (; *text >= '0' && *text <= '9' && count < 1'000'000'000; ++text)
+        count = count * 10 + (*text - '0');
+    return *text == '\0' ? count : 0;
+}
+
+/// Reads the rule `text` into the next free place, or stops the process when it cannot.
 void readRule(const char* text) {
+    if (ruleCount == maxRules)
+        refuseRule(text, "there are more than %d rules", maxRules);
+    int fieldCount = 1;
+    for (const char* at = text; *at != '\0'; ++at)
+        fieldCount += *at == ':';
+    if (fieldCount != 5)
+        refuseRule(text, "it has %d field%s, not the 5 of PROGRAM:CALL:PATH:NTH:ACTION", fieldCount,
+                   fieldCount == 1 ? "" : "s");
     Rule& rule = rules[ruleCount];
     char nth[32];
     char action[32];
-    text = nextField(text, ':', rule.program, sizeof rule.program);
-    text = nextField(text, ':', rule.call, sizeof rule.call);
-    text = nextField(text, ':', rule.path, sizeof rule.path);
-    text = nextField(text, ':', nth, sizeof nth);
-    nextField(text, ':', action, sizeof action);
-    rule.nth = std::strcmp(nth, "*") == 0 ? 0 : std::atol(nth);
+    const struct {
+        const char* name;
+        char* value;
+        std::size_t size;
+    } fields[] = {{"PROGRAM", rule.program, sizeof rule.program},
+                  {"CALL", rule.call, sizeof rule.call},
+                  {"PATH", rule.path, sizeof rule.path},
+                  {"NTH", nth, sizeof nth},
+                  {"ACTION", action, sizeof action}};
+    const char* rest = text;
+    for (const auto& field : fields) {
+        rest = nextField(rest, ':', field.value, field.size);
+        if (rest == nullptr)
+            refuseRule(text, "%s is longer than %zu bytes", field.name, field.size - 1);
+        if (field.value[0] == '\0')
+            refuseRule(text, "%s is empty (* stands for any)", field.name);
+    }
+    char known[256];
+    if (!isInterceptedCall(rule.call))
+        refuseRule(
+            text, "%s is not a call the library intercepts (%s)", rule.call,
+            namesOf(
+                interceptedCalls, [](const char* call) { return call; }, known, sizeof known));
+    rule.nth = std::strcmp(nth, "*") == 0 ? 0 : countOf(nth);
+    if (rule.nth == 0 && std::strcmp(nth, "*") != 0)
+        refuseRule(text, "%s is neither * nor a count from 1", nth);
     rule.error = errorNumber(action);
     rule.signal = signalNumber(action);
     rule.fifo = std::strcmp(action, "FIFO") == 0;
+    if (rule.error == 0 && rule.signal == 0 && !rule.fifo)
+        refuseRule(
+            text, "%s is neither an errno name nor FIFO nor a signal the library sends (%s)",
+            action,
+            namesOf(
+                signals, [](const Named& signal) { return signal.name; }, known, sizeof known));
     rule.seen = 0;
-    if (rule.call[0] != '\0' && (rule.error != 0 || rule.signal != 0 || rule.fifo)) {
-        openRules = openRules || std::strcmp(rule.call, "open") == 0;
-        ++ruleCount;
-    }
+    openRules = openRules || std::strcmp(rule.call, "open") == 0;
+    ++ruleCount;
 }
 
 /// Reads the environment when the library is loaded, before the program's own code runs.
@@ -150,9 +244,13 @@ __attribute__((constructor)) void configure() {
     ruleCount = 0;
     const char* text = std::getenv("KELVORA_CALL_FAULTS");
     char one[700];
-    while (text != nullptr && *text != '\0' && ruleCount < maxRules) {
-        text = nextField(text, ';', one, sizeof one);
-        readRule(one);
+    while (text != nullptr && *text != '\0') {
+        const char* rest = nextField(text, ';', one, sizeof one);
+        if (rest == nullptr)
+            refuseRule(text, "a rule is longer than %zu bytes", sizeof one - 1);
+        if (one[0] != '\0')
+            readRule(one);
+        text = rest;
     }
 }
 

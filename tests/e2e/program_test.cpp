@@ -595,11 +595,13 @@ TEST_F(ProgramTest, ProgressLineWhileTheScreenGoesElsewhere) {
 }
 
 // The cursor's shape is set only on a terminal whose description says how (Ss), and put back at
-// the end the way it says (Se).
+// the end the way it says (Se), or with Ss's style 0 when it gives no Se.
 struct CursorShapeCase {
     std::string term;
     /// Every DECSCUSR the program sends, in order.
     std::vector<std::string> shapes;
+    /// The description's source, compiled for the run; the system's description when empty.
+    std::string description = {};
 };
 
 void PrintTo(const CursorShapeCase& c, std::ostream* os) {
@@ -610,7 +612,16 @@ class CursorShapes : public ProgramTest, public testing::WithParamInterface<Curs
 
 TEST_P(CursorShapes, FollowTheTerminalDescription) {
     addList("dir.lst");
-    auto session = start({program}, 25, 80, "C.UTF-8", {"TERM=" + GetParam().term});
+    std::vector<std::string> terminal = {"TERM=" + GetParam().term};
+    if (!GetParam().description.empty()) {
+        const fs::path source = tools_ / "description.src";
+        const fs::path compiled = tools_ / "terminfo";
+        std::ofstream(source) << GetParam().description;
+        ASSERT_EQ(std::system(("tic -x -o " + compiled.string() + " " + source.string()).c_str()),
+                  0);
+        terminal.push_back("TERMINFO=" + compiled.string());
+    }
+    auto session = start({program}, 25, 80, "C.UTF-8", terminal);
     waitForNamePrompt(*session);
     session->type(keys::enter);
     ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
@@ -630,7 +641,11 @@ INSTANTIATE_TEST_SUITE_P(
     Terms, CursorShapes,
     testing::Values(
         // Underline at each question and while each command runs; xterm's Se at the end.
-        CursorShapeCase{"xterm-256color", {"\x1b[4 q", "\x1b[2 q"}}, CursorShapeCase{"vt100", {}}),
+        CursorShapeCase{"xterm-256color", {"\x1b[4 q", "\x1b[2 q"}}, CursorShapeCase{"vt100", {}},
+        CursorShapeCase{"kelvora-no-se",
+                        {"\x1b[4 q", "\x1b[0 q"},
+                        "kelvora-no-se|a terminal that sets the cursor's shape but has no reset,\n"
+                        "\tcolors#256, Ss=\\E[%p1%d q,\n"}),
     [](const testing::TestParamInfo<CursorShapeCase>& info) {
         std::string name = info.param.term;
         std::erase(name, '-');

@@ -19,28 +19,31 @@ plainSortTexts() {
     records "$1" | cut -b 61-96 | tr '\200-\232\240-\245' 'CUEAAAACEEEIIIAAEAAOOOUUYOUAIOUNN'
 }
 
-# checkHeadlessRun LAUNCHER: runs the example list through LAUNCHER in a fresh folder, keys from a
-# pipe and the screen into a file, and checks the sorted list, its backup and the final screen.
+# checkHeadlessRun LAUNCHER [NAME=VALUE...]: runs the example list through LAUNCHER in a fresh
+# folder, keys from a pipe and the screen into a file, with COMSPEC unset unless an assignment
+# sets it, and checks the sorted list, its backup and the final screen.
 checkHeadlessRun() {
     local launcher="$1" dir
+    shift
+    local run="$launcher${*:+ with $*}"
     dir=$(mktemp -d "$scratch/run.XXXXXX")
     cp "$source/examples/dir.lst" "$dir/dir.lst"
-    (cd "$dir" && printf '\rn\r' | env -u COMSPEC "$launcher" >screen.txt 2>errors.txt) ||
-        fail "$launcher ended with status $?: $(cat "$dir/errors.txt")"
-    [ "$(wc -l <"$dir/screen.txt")" -eq 25 ] || fail "$launcher: the final screen is not 25 lines"
+    (cd "$dir" && printf '\rn\r' | env -u COMSPEC "$@" "$launcher" >screen.txt 2>errors.txt) ||
+        fail "$run ended with status $?: $(cat "$dir/errors.txt")"
+    [ "$(wc -l <"$dir/screen.txt")" -eq 25 ] || fail "$run: the final screen is not 25 lines"
     grep -q "Your dir.lst file has been backed up to a file named dir-lst.old" "$dir/screen.txt" ||
-        fail "$launcher: no backup message on the final screen: $(cat "$dir/screen.txt")"
+        fail "$run: no backup message on the final screen: $(cat "$dir/screen.txt")"
     cmp -s "$dir/dir-lst.old" "$source/examples/dir.lst" ||
-        fail "$launcher: dir-lst.old differs from the original list"
+        fail "$run: dir-lst.old differs from the original list"
     cmp -s <(records "$dir/dir.lst" | sort) <(records "$source/examples/dir.lst" | sort) ||
-        fail "$launcher: dir.lst does not hold the original records"
+        fail "$run: dir.lst does not hold the original records"
     if cmp -s "$dir/dir.lst" "$source/examples/dir.lst"; then
-        fail "$launcher: dir.lst was left in its original order"
+        fail "$run: dir.lst was left in its original order"
     fi
     plainSortTexts "$dir/dir.lst" | sort -f -c ||
-        fail "$launcher: dir.lst is not in order of its sort texts"
+        fail "$run: dir.lst is not in order of its sort texts"
     if [ ! -f "$dir/dir" ] || [ -s "$dir/dir" ]; then
-        fail "$launcher: dir is not an empty file after n"
+        fail "$run: dir is not an empty file after n"
     fi
 }
 

@@ -12,7 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 . "$source/tests/install/headless_run.sh"
 
 # checkTree ROOT: the installed files are there, and runs work through ROOT/bin/kelvora, a symlink
-# to it and a relative symlink to that symlink.
+# to it and a relative symlink to that symlink, and with an empty COMSPEC as with none.
 checkTree() {
     local root="$1" file
     for file in bin/kelvora bin/kelvora-list libexec/kelvora/kelvora libexec/kelvora/kelvora-command \
@@ -23,6 +23,7 @@ checkTree() {
         [ -f "$root/$file" ] || fail "$root: $file is not installed"
     done
     checkHeadlessRun "$root/bin/kelvora"
+    checkHeadlessRun "$root/bin/kelvora" COMSPEC=
     mkdir -p "$scratch/links"
     ln -sfn "$root/bin/kelvora" "$scratch/links/kelvora"
     checkHeadlessRun "$scratch/links/kelvora"
