@@ -12,13 +12,17 @@
 
 namespace kelvora {
 
+bool beyondRecordLimit(long long size) {
+    return size > RecordChannel::maxRecordNumber * RecordChannel::recordLength;
+}
+
 void refuseListBeyondRecordLimit(std::string_view listFile) {
     const std::optional<std::string> path = diskPathOf(examineFileName(listFile));
     struct stat status {};
     if (!path || ::stat(path->c_str(), &status) != 0)
         return;
     const long long size = status.st_size;
-    if (size <= RecordChannel::maxRecordNumber * RecordChannel::recordLength)
+    if (!beyondRecordLimit(size))
         return;
     // A partial record at the end counts: it too would be read past the limit.
     const long long records =

@@ -46,10 +46,25 @@ bool isForbidden(unsigned char c) {
 /// What happens to a ninth base-name character.
 enum class LongBase { ImpliedDot, Dropped };
 
+/// `text` in double quotes, for a rule's words.
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+/// The words for the forbidden character `c`.
+std::string forbiddenCharacterRule(unsigned char c) {
+    if (c < 32)
+        return "holds a control character (byte " + std::to_string(c) +
+               "), which a file name may not hold";
+    return "holds the character '" + std::string(1, static_cast<char>(c)) +
+           "', which a file name may not hold";
+}
+
 /// One component as the program spelled it, with the implied dot put in (or the long base name
-/// cut) and a written extension cut to three. "." and ".." come back unchanged. Nothing when the
-/// component is a bad file name.
-std::optional<std::string> shapeComponent(std::string_view text, LongBase longBase) {
+/// cut) and a written extension cut to three. "." and ".." come back unchanged. A component that
+/// makes a bad file name gives the rule it breaks in `rule` and nothing.
+std::optional<std::string> shapeComponent(std::string_view text, LongBase longBase,
+                                          std::string& rule) {
     if (text == "." || text == "..")
         return std::string(text);
     std::string shaped;
@@ -58,9 +73,19 @@ std::optional<std::string> shapeComponent(std::string_view text, LongBase longBa
     bool dotWritten = false;
     std::size_t extensionLength = 0;
     for (char c : text) {
-        if (isForbidden(static_cast<unsigned char>(c)))
+        if (isForbidden(static_cast<unsigned char>(c))) {
+            rule = forbiddenCharacterRule(static_cast<unsigned char>(c));
             return std::nullopt;
+        }
         if (c == '.') {
+            if (dotWritten) {
+                rule = "has a second dot (" + quoted(text) + ")";
+            } else if (hasDot) {
+                const std::size_t written = text.find('.');
+                rule = "has " + std::to_string(written) + " characters before a dot (" +
+                       quoted(text.substr(0, written)) + "); a name has at most " +
+                       std::to_string(maxBaseLength);
+            }
             if (hasDot)
                 return std::nullopt;
             hasDot = true;
@@ -85,8 +110,10 @@ std::optional<std::string> shapeComponent(std::string_view text, LongBase longBa
         if (!dotWritten || extensionLength <= maxExtensionLength)
             shaped += c;
     }
-    if (baseLength == 0)
+    if (baseLength == 0) {
+        rule = "has no name before a dot (" + quoted(text) + ")";
         return std::nullopt;
+    }
     if (shaped.back() == '.')
         shaped.pop_back();
     return shaped;
@@ -115,6 +142,17 @@ std::optional<std::size_t> currentDirectoryDepth() {
     return depth;
 }
 
+/// The check's answer: the checked name, or the code it raises and the rule the name breaks.
+struct Examined {
+    std::optional<FileName> name;
+    ErrorCode code{};
+    std::string rule;
+};
+
+Examined refused(ErrorCode code, std::string rule) {
+    return {std::nullopt, code, std::move(rule)};
+}
+
 // Length rule: a complete path may hold 129 characters, counted as the drive "C:", the root
 // separator and the components joined by separators. A name relative to the current directory
 // counts the current directory as that root, so "SORTDIR" counts as "C:\SORTDIR" (10) however
@@ -123,11 +161,13 @@ std::optional<std::size_t> currentDirectoryDepth() {
 //
 // Canonical names: "C:\A\B" for an absolute name, "C:A\B" (no root separator) for a relative
 // one, so a relative name never compares equal to an absolute one.
-Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
+Examined examineName(std::string_view name, LongBase longBase) {
     std::string_view rest = name;
     if (const std::optional<char> drive = driveLetter(rest)) {
         if (*drive != onlyDrive)
-            return ErrorCode::DeviceUnavailable;
+            return refused(ErrorCode::DeviceUnavailable, "names drive " + std::string(1, *drive) +
+                                                             ":, and the only drive is " +
+                                                             std::string(1, onlyDrive) + ":");
         rest.remove_prefix(2);
     }
 
@@ -139,10 +179,13 @@ Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
     if (!result.absolute) {
         const std::optional<std::size_t> depth = currentDirectoryDepth();
         if (!depth)
-            return ErrorCode::DeviceUnavailable;
+            return refused(ErrorCode::DeviceUnavailable,
+                           "is relative to a current folder that cannot be read");
         climbLimit = *depth;
     }
 
+    if (rest.empty())
+        return refused(ErrorCode::BadFileName, name.empty() ? "is empty" : "names no file");
     std::vector<std::string> pieces;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= rest.size(); ++i) {
@@ -155,10 +198,12 @@ Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
     std::size_t climbs = 0;
     for (const std::string& piece : pieces) {
         if (piece.empty())
-            return ErrorCode::BadFileName;
-        std::optional<std::string> shaped = shapeComponent(piece, longBase);
+            return refused(ErrorCode::BadFileName,
+                           "has an empty part (two separators together, or one at the end)");
+        std::string rule;
+        std::optional<std::string> shaped = shapeComponent(piece, longBase, rule);
         if (!shaped)
-            return ErrorCode::BadFileName;
+            return refused(ErrorCode::BadFileName, std::move(rule));
         if (*shaped == ".")
             continue;
         if (*shaped == "..") {
@@ -168,14 +213,14 @@ Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
                 ++climbs;
                 result.components.push_back(*shaped);
             } else {
-                return ErrorCode::BadFileName;
+                return refused(ErrorCode::BadFileName, "climbs above the root with \"..\"");
             }
             continue;
         }
         result.components.push_back(*std::move(shaped));
     }
     if (result.components.empty() || result.components.back() == "..")
-        return ErrorCode::BadFileName;
+        return refused(ErrorCode::BadFileName, "names a folder, not a file");
 
     std::string path;
     for (const std::string& component : result.components) {
@@ -184,19 +229,42 @@ Outcome<FileName> examineName(std::string_view name, LongBase longBase) {
         path += upperAscii(component);
     }
     if (path.size() + 3 > maxPathLength)
-        return ErrorCode::BadFileName;
+        return refused(ErrorCode::BadFileName,
+                       "is " + std::to_string(path.size() + 3) +
+                           " characters long as a complete name (C:\\ and its parts), more than " +
+                           std::to_string(maxPathLength));
     result.canonical = (result.absolute ? "C:\\" : "C:") + path;
-    return result;
+    return {std::move(result), {}, {}};
+}
+
+Outcome<FileName> outcomeOf(Examined examined) {
+    if (!examined.name)
+        return examined.code;
+    return *std::move(examined.name);
+}
+
+std::optional<std::string> ruleOf(Examined examined) {
+    if (examined.name)
+        return std::nullopt;
+    return std::move(examined.rule);
 }
 
 }  // namespace
 
 Outcome<FileName> examineFileName(std::string_view name) {
-    return examineName(name, LongBase::ImpliedDot);
+    return outcomeOf(examineName(name, LongBase::ImpliedDot));
 }
 
 Outcome<FileName> examineCommandFileName(std::string_view name) {
-    return examineName(name, LongBase::Dropped);
+    return outcomeOf(examineName(name, LongBase::Dropped));
+}
+
+std::optional<std::string> fileNameFault(std::string_view name) {
+    return ruleOf(examineName(name, LongBase::ImpliedDot));
+}
+
+std::optional<std::string> commandFileNameFault(std::string_view name) {
+    return ruleOf(examineName(name, LongBase::Dropped));
 }
 
 namespace {

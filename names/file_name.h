@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ Outcome<FileName> examineFileName(std::string_view name);
 /// beyond the eighth are dropped instead of starting an implied extension, so "books-lst.old"
 /// names BOOKS-LS.OLD.
 Outcome<FileName> examineCommandFileName(std::string_view name);
+
+/// Which rule of the file-name check `name` breaks, in words that follow the name
+/// ("has a second dot", "holds the character ';', which a file name may not hold"); nothing when
+/// the check lets it through.
+std::optional<std::string> fileNameFault(std::string_view name);
+/// Which rule of the command interpreter's reading `name` breaks; nothing when it passes.
+std::optional<std::string> commandFileNameFault(std::string_view name);
 
 /// The file-name check for an operation: raises its refusal.
 FileName checkFileName(std::string_view name);

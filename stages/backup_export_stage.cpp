@@ -5,9 +5,9 @@
 #include "console/status_frame.h"
 #include "files/channel_table.h"
 #include "files/list_size_limit.h"
+#include "names/list_names.h"
 #include "protection/backup_check.h"
 #include "shell/command_shell.h"
-#include "stages/list_names.h"
 #include "stages/work_files.h"
 
 namespace kelvora {

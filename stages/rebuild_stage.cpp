@@ -9,8 +9,8 @@
 #include "console/status_frame.h"
 #include "core/failure.h"
 #include "files/channel_table.h"
+#include "names/list_names.h"
 #include "protection/list_replacement.h"
-#include "stages/list_names.h"
 #include "stages/work_files.h"
 
 namespace kelvora {
