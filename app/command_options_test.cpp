@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "names/file_name.h"
-#include "stages/list_names.h"
+#include "names/list_names.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
 

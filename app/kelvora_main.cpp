@@ -21,8 +21,8 @@
 #include "core/standard_descriptors.h"
 #include "core/system_io.h"
 #include "core/write_all.h"
+#include "names/list_names.h"
 #include "shell/interpreter_path.h"
-#include "stages/list_names.h"
 #include "terminal/console_backends.h"
 #include "terminal/key_printer.h"
 

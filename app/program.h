@@ -10,8 +10,8 @@
 #include "console/console.h"
 #include "core/progress.h"
 #include "files/channel_table.h"
+#include "names/list_names.h"
 #include "shell/command_shell.h"
-#include "stages/list_names.h"
 
 namespace kelvora {
 

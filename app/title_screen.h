@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stages/list_names.h"
+#include "names/list_names.h"
 
 namespace kelvora {
 

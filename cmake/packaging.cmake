@@ -41,9 +41,11 @@ include(CPack)
 # This runs after every other install rule, so the programs are in place.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program kelvora kelvora-command kelvora-keys)
+    foreach(program ${CMAKE_INSTALL_LIBEXECDIR}/kelvora/kelvora
+                    ${CMAKE_INSTALL_LIBEXECDIR}/kelvora/kelvora-command
+                    ${CMAKE_INSTALL_LIBEXECDIR}/kelvora/kelvora-keys ${CMAKE_INSTALL_BINDIR}/kelvora-list)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/kelvora/\${program}\"
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
                       RESULT_VARIABLE status)
       if(NOT status EQUAL 0)
         message(FATAL_ERROR \"strip \${program}: \${status}\")

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/cp437.h"
 #include "console/screen.h"
+#include "core/cp437.h"
 #include "core/write_all.h"
 
 namespace kelvora {

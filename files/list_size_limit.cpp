@@ -12,6 +12,10 @@
 
 namespace kelvora {
 
+bool beyondRecordLimit(long long size) {
+    return size > RecordChannel::maxRecordNumber * RecordChannel::recordLength;
+}
+
 std::optional<long long> listFileSize(std::string_view listFile) {
     const std::optional<std::string> path = diskPathOf(examineFileName(listFile));
     struct stat status {};
@@ -25,7 +29,7 @@ void refuseListBeyondRecordLimit(std::string_view listFile) {
     if (!found)
         return;
     const long long size = *found;
-    if (size <= RecordChannel::maxRecordNumber * RecordChannel::recordLength)
+    if (!beyondRecordLimit(size))
         return;
     // A partial record at the end counts: it too would be read past the limit.
     const long long records =

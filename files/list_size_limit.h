@@ -5,6 +5,10 @@
 
 namespace kelvora {
 
+/// Whether a file of `size` bytes holds bytes past the last record a list can have
+/// (RecordChannel::maxRecordNumber): the program refuses such a list.
+bool beyondRecordLimit(long long size);
+
 /// Before the list is backed up: raises ErrorCode::BadRecordNumber (63), with the number of
 /// records in its reason, when the file `listFile` names holds bytes past the last record a list
 /// can have (RecordChannel::maxRecordNumber), so that nothing of it is copied or exported. A name

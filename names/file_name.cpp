@@ -45,11 +45,21 @@ bool isForbidden(unsigned char c) {
     }
 }
 
-/// The words for a character the check forbids: what a refusal says it holds.
-std::string forbiddenCharacterWords(unsigned char c) {
+/// What happens to a ninth base-name character.
+enum class LongBase { ImpliedDot, Dropped };
+
+/// `text` in double quotes, for a rule's words.
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+/// The words for the forbidden character `c`.
+std::string forbiddenCharacterRule(unsigned char c) {
     if (c < 32)
-        return "a control character";
-    return std::string("the character '") + static_cast<char>(c) + "'";
+        return "holds a control character (byte " + std::to_string(c) +
+               "), which a file name may not hold";
+    return "holds the character '" + std::string(1, static_cast<char>(c)) +
+           "', which a file name may not hold";
 }
 
 /// The first character of `name` the check forbids, a drive colon excepted.
@@ -63,22 +73,9 @@ std::optional<unsigned char> firstForbidden(std::string_view name) {
     return std::nullopt;
 }
 
-/// What happens to a ninth base-name character.
-enum class LongBase { ImpliedDot, Dropped };
-
-/// The check's answer: the name, or the code and the rule the name breaks in words.
-struct Examination {
-    Outcome<FileName> name;
-    std::string rule;
-};
-
-Examination refused(ErrorCode code, std::string rule) {
-    return {code, std::move(rule)};
-}
-
 /// One component as the program spelled it, with the implied dot put in (or the long base name
-/// cut) and a written extension cut to three. "." and ".." come back unchanged. Nothing when the
-/// component is a bad file name; `rule` then says which rule it breaks.
+/// cut) and a written extension cut to three. "." and ".." come back unchanged. A component that
+/// makes a bad file name gives the rule it breaks in `rule` and nothing.
 std::optional<std::string> shapeComponent(std::string_view text, LongBase longBase,
                                           std::string& rule) {
     if (text == "." || text == "..")
@@ -90,18 +87,20 @@ std::optional<std::string> shapeComponent(std::string_view text, LongBase longBa
     std::size_t extensionLength = 0;
     for (char c : text) {
         if (isForbidden(static_cast<unsigned char>(c))) {
-            rule = forbiddenCharacterWords(static_cast<unsigned char>(c));
+            rule = forbiddenCharacterRule(static_cast<unsigned char>(c));
             return std::nullopt;
         }
         if (c == '.') {
-            if (hasDot) {
-                rule = dotWritten ? "more than one dot" : "more than 8 characters before the dot";
-                return std::nullopt;
+            if (dotWritten) {
+                rule = "has a second dot (" + quoted(text) + ")";
+            } else if (hasDot) {
+                const std::size_t written = text.find('.');
+                rule = "has " + std::to_string(written) + " characters before a dot (" +
+                       quoted(text.substr(0, written)) + "); a name has at most " +
+                       std::to_string(maxBaseLength);
             }
-            if (baseLength == 0) {
-                rule = "nothing before the dot";
+            if (hasDot)
                 return std::nullopt;
-            }
             hasDot = true;
             dotWritten = true;
             shaped += c;
@@ -123,6 +122,10 @@ std::optional<std::string> shapeComponent(std::string_view text, LongBase longBa
         ++extensionLength;
         if (!dotWritten || extensionLength <= maxExtensionLength)
             shaped += c;
+    }
+    if (baseLength == 0) {
+        rule = "has no name before a dot (" + quoted(text) + ")";
+        return std::nullopt;
     }
     if (shaped.back() == '.')
         shaped.pop_back();
@@ -152,6 +155,17 @@ std::optional<std::size_t> currentDirectoryDepth() {
     return depth;
 }
 
+/// The check's answer: the checked name, or the code it raises and the rule the name breaks.
+struct Examined {
+    std::optional<FileName> name;
+    ErrorCode code{};
+    std::string rule;
+};
+
+Examined refused(ErrorCode code, std::string rule) {
+    return {std::nullopt, code, std::move(rule)};
+}
+
 // Length rule: a complete path may hold 129 characters, counted as the drive "C:", the root
 // separator and the components joined by separators. A name relative to the current directory
 // counts the current directory as that root, so "SORTDIR" counts as "C:\SORTDIR" (10) however
@@ -160,11 +174,13 @@ std::optional<std::size_t> currentDirectoryDepth() {
 //
 // Canonical names: "C:\A\B" for an absolute name, "C:A\B" (no root separator) for a relative
 // one, so a relative name never compares equal to an absolute one.
-Examination examineName(std::string_view name, LongBase longBase) {
+Examined examineName(std::string_view name, LongBase longBase) {
     std::string_view rest = name;
     if (const std::optional<char> drive = driveLetter(rest)) {
         if (*drive != onlyDrive)
-            return refused(ErrorCode::DeviceUnavailable, "names no drive");
+            return refused(ErrorCode::DeviceUnavailable, "names drive " + std::string(1, *drive) +
+                                                             ":, and the only drive is " +
+                                                             std::string(1, onlyDrive) + ":");
         rest.remove_prefix(2);
     }
 
@@ -176,10 +192,13 @@ Examination examineName(std::string_view name, LongBase longBase) {
     if (!result.absolute) {
         const std::optional<std::size_t> depth = currentDirectoryDepth();
         if (!depth)
-            return refused(ErrorCode::DeviceUnavailable, "names no drive");
+            return refused(ErrorCode::DeviceUnavailable,
+                           "is relative to a current folder that cannot be read");
         climbLimit = *depth;
     }
 
+    if (rest.empty())
+        return refused(ErrorCode::BadFileName, name.empty() ? "is empty" : "names no file");
     std::vector<std::string> pieces;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= rest.size(); ++i) {
@@ -193,11 +212,11 @@ Examination examineName(std::string_view name, LongBase longBase) {
     for (const std::string& piece : pieces) {
         if (piece.empty())
             return refused(ErrorCode::BadFileName,
-                           rest.empty() ? "no name at all" : "an empty name between separators");
+                           "has an empty part (two separators together, or one at the end)");
         std::string rule;
         std::optional<std::string> shaped = shapeComponent(piece, longBase, rule);
         if (!shaped)
-            return refused(ErrorCode::BadFileName, rule);
+            return refused(ErrorCode::BadFileName, std::move(rule));
         if (*shaped == ".")
             continue;
         if (*shaped == "..") {
@@ -207,14 +226,14 @@ Examination examineName(std::string_view name, LongBase longBase) {
                 ++climbs;
                 result.components.push_back(*shaped);
             } else {
-                return refused(ErrorCode::BadFileName, "\"..\" above the root");
+                return refused(ErrorCode::BadFileName, "climbs above the root with \"..\"");
             }
             continue;
         }
         result.components.push_back(*std::move(shaped));
     }
     if (result.components.empty() || result.components.back() == "..")
-        return refused(ErrorCode::BadFileName, "no file name at its end");
+        return refused(ErrorCode::BadFileName, "names a folder, not a file");
 
     std::string path;
     for (const std::string& component : result.components) {
@@ -224,37 +243,48 @@ Examination examineName(std::string_view name, LongBase longBase) {
     }
     if (path.size() + 3 > maxPathLength)
         return refused(ErrorCode::BadFileName,
-                       "more than " + std::to_string(maxPathLength) + " characters in all");
+                       "is " + std::to_string(path.size() + 3) +
+                           " characters long as a complete name (C:\\ and its parts), more than " +
+                           std::to_string(maxPathLength));
     result.canonical = (result.absolute ? "C:\\" : "C:") + path;
-    return {std::move(result), {}};
+    return {std::move(result), {}, {}};
 }
 
-/// The words of a refusal of `name`: why it is no file name, and the rule it breaks.
-std::string refusalWords(const Examination& examined) {
-    if (examined.name.code() == ErrorCode::DeviceUnavailable)
-        return examined.rule;
-    return "is not a valid file name: " + examined.rule;
-}
-
-/// The checked name, or the refusal naming `name` and saying why.
-FileName acceptedName(std::string_view name, Examination examined) {
+Outcome<FileName> outcomeOf(Examined examined) {
     if (!examined.name)
-        refuseWithReason(examined.name.code(), std::string(name), refusalWords(examined));
+        return examined.code;
+    return *std::move(examined.name);
+}
+
+std::optional<std::string> ruleOf(Examined examined) {
+    if (examined.name)
+        return std::nullopt;
+    return std::move(examined.rule);
+}
+
+/// The checked name, or the refusal naming `name` and saying which rule it breaks.
+FileName acceptedName(std::string_view name, Examined examined) {
+    if (!examined.name)
+        refuseWithReason(examined.code, std::string(name), std::move(examined.rule));
     return *std::move(examined.name);
 }
 
 }  // namespace
 
 Outcome<FileName> examineFileName(std::string_view name) {
-    return examineName(name, LongBase::ImpliedDot).name;
+    return outcomeOf(examineName(name, LongBase::ImpliedDot));
 }
 
 Outcome<FileName> examineCommandFileName(std::string_view name) {
-    return examineName(name, LongBase::Dropped).name;
+    return outcomeOf(examineName(name, LongBase::Dropped));
 }
 
-std::string brokenNameRule(std::string_view name) {
-    return examineName(name, LongBase::ImpliedDot).rule;
+std::optional<std::string> fileNameFault(std::string_view name) {
+    return ruleOf(examineName(name, LongBase::ImpliedDot));
+}
+
+std::optional<std::string> commandFileNameFault(std::string_view name) {
+    return ruleOf(examineName(name, LongBase::Dropped));
 }
 
 FileName checkFileName(std::string_view name) {
@@ -271,8 +301,7 @@ bool hasForbiddenCharacter(std::string_view name) {
 
 void rejectForbiddenCharacters(std::string_view name) {
     if (const std::optional<unsigned char> c = firstForbidden(name))
-        refuseWithReason(ErrorCode::BadFileName, std::string(name),
-                         "is not a valid file name: " + forbiddenCharacterWords(*c));
+        refuseWithReason(ErrorCode::BadFileName, std::string(name), forbiddenCharacterRule(*c));
 }
 
 }  // namespace kelvora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,20 +31,25 @@ Outcome<FileName> examineFileName(std::string_view name);
 /// names BOOKS-LS.OLD.
 Outcome<FileName> examineCommandFileName(std::string_view name);
 
-/// The rule of the file-name check that `name` breaks, in words ("more than 8 characters before
-/// the dot", "the character '+'", "names no drive"); empty when the check lets it through.
-std::string brokenNameRule(std::string_view name);
+/// Which rule of the file-name check `name` breaks, in words that follow the name
+/// ("has a second dot", "holds the character ';', which a file name may not hold"); nothing when
+/// the check lets it through.
+std::optional<std::string> fileNameFault(std::string_view name);
+/// Which rule of the command interpreter's reading `name` breaks; nothing when it passes.
+std::optional<std::string> commandFileNameFault(std::string_view name);
 
-/// The file-name check for an operation: raises its refusal, saying which rule the name breaks.
+/// The file-name check for an operation: raises its refusal, its reason the rule the name
+/// breaks (fileNameFault).
 FileName checkFileName(std::string_view name);
-/// The command interpreter's reading for an operation: raises its refusal.
+/// The command interpreter's reading for an operation: raises its refusal, its reason the rule
+/// the name breaks (commandFileNameFault).
 FileName checkCommandFileName(std::string_view name);
 
 /// Only the character rule of the check: true when `name` holds a control character, a wildcard
 /// or another character the check forbids (a drive colon excepted).
 bool hasForbiddenCharacter(std::string_view name);
-/// Raises ErrorCode::BadFileName (64) when hasForbiddenCharacter(name). For names that go into a
-/// command line before any file is opened.
+/// Raises ErrorCode::BadFileName (64) when hasForbiddenCharacter(name), saying which character.
+/// For names that go into a command line before any file is opened.
 void rejectForbiddenCharacters(std::string_view name);
 
 }  // namespace kelvora

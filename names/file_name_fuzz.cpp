@@ -1,9 +1,11 @@
 // Fuzz target for the file-name check, both readings (the program's and the interpreter's): a
 // name is refused with 64 or 68 only, a forbidden character is always refused, and a checked
 // name holds short-name components in upper case within the length limit, whose canonical form
-// checks again as a name and is then stable.
+// checks again as a name and is then stable; the rule a name breaks is given exactly when it is
+// refused.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,8 +39,11 @@ void checkComponent(std::string_view component, bool impliedExtensions) {
 }
 
 void checkName(std::string_view name, Outcome<FileName> (*examine)(std::string_view),
-               bool impliedExtensions) {
+               std::optional<std::string> (*fault)(std::string_view), bool impliedExtensions) {
     const Outcome<FileName> outcome = examine(name);
+    // The rule a name breaks is given exactly when the check refuses it.
+    const std::optional<std::string> rule = fault(name);
+    require(rule.has_value() == !outcome && (!rule || !rule->empty()));
     if (!outcome) {
         require(outcome.code() == ErrorCode::BadFileName ||
                 outcome.code() == ErrorCode::DeviceUnavailable);
@@ -75,7 +80,7 @@ void checkName(std::string_view name, Outcome<FileName> (*examine)(std::string_v
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string name(reinterpret_cast<const char*>(data), size);
-    checkName(name, examineFileName, true);
-    checkName(name, examineCommandFileName, false);
+    checkName(name, examineFileName, fileNameFault, true);
+    checkName(name, examineCommandFileName, commandFileNameFault, false);
     return 0;
 }

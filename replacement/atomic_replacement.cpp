@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "core/os_error.h"
 
@@ -30,6 +31,20 @@ bool refusesNamelessFiles(int error) {
 
 ReplacementError failed(ReplacementError::Step step, int error) {
     return {step, error};
+}
+
+/// Renames `from` to `to` only while `to` is free: 0, or -1 with errno (EEXIST when it is
+/// taken). Where the file system cannot rename that way, a hard link, which never replaces,
+/// takes the name instead.
+int renameToFreeName(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link(from, to) != 0)
+        return -1;
+    ::unlink(from);
+    return 0;
 }
 
 }  // namespace
@@ -76,11 +91,22 @@ int AtomicReplacement::nameNameless() {
 }
 
 ReplacementError AtomicReplacement::commit() {
+    return place(Existing::Replace);
+}
+
+ReplacementError AtomicReplacement::commitNew() {
+    return place(Existing::Keep);
+}
+
+ReplacementError AtomicReplacement::place(Existing existing) {
     if (retryOnInterrupt([&] { return ::fsync(file_.get()); }) != 0)
         return failed(ReplacementError::Step::Sync, errno);
     if (temporaryName_.empty() && nameNameless() != 0)
         return failed(ReplacementError::Step::Place, errno);
-    if (::rename(temporaryName_.c_str(), destination_.c_str()) != 0) {
+    const int placed = existing == Existing::Replace
+                           ? ::rename(temporaryName_.c_str(), destination_.c_str())
+                           : renameToFreeName(temporaryName_.c_str(), destination_.c_str());
+    if (placed != 0) {
         const int error = errno;
         removeTemporary();
         return failed(ReplacementError::Step::Place, error);

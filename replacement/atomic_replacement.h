@@ -40,6 +40,7 @@ struct ReplacementError {
 ///   write the contents to replacement.fd(); set its mode, owner and attributes there
 ///   if (ReplacementError e = replacement.commit()) -> refuse; the destination is as it was
 ///                                                     (but see Step::SyncFolder)
+/// or, where an existing destination must be left alone, replacement.commitNew() in its place.
 /// Any way out before commit() succeeds (a failure, an exception, destroying the object, a signal
 /// that ends the process) removes the temporary file and leaves the destination untouched.
 ///
@@ -64,8 +65,13 @@ class AtomicReplacement {
     bool named() const { return !temporaryName_.empty(); }
     /// Forces the file to the disk, renames it over the destination and forces the folder.
     ReplacementError commit();
+    /// As commit(), but only while nothing has the destination's name: a file that took it since
+    /// create() is left as it is, and the commit fails at Step::Place with EEXIST.
+    ReplacementError commitNew();
 
   private:
+    enum class Existing { Replace, Keep };
+    ReplacementError place(Existing existing);
     /// Gives the nameless file a hidden name beside the destination.
     int nameNameless();
     void removeTemporary();

@@ -111,6 +111,45 @@ TEST_F(AtomicReplacementTest, FailuresNameTheirStepAndLeaveTheDestination) {
     EXPECT_EQ(filesIn("folder"), std::vector<std::string>{"inside"});
 }
 
+// A new file takes only a free name: a file or a symlink that took the name while it was being
+// written stays as it is, and the new file goes; a free name it takes whole. Both ways.
+TEST_F(AtomicReplacementTest, NewFileTakesOnlyAFreeName) {
+    for (const bool named : {false, true}) {
+        const std::vector<int> seen = codesInChild([&]() -> std::vector<int> {
+            if (named && !hideProc())
+                return {childSetupRefused};
+            std::vector<int> found;
+            for (const bool symlink : {false, true}) {
+                AtomicReplacement late;
+                if (late.create("dest", 0600) || ::write(late.fd(), "new", 3) != 3)
+                    return {childUnexpectedFailure};
+                if (symlink)
+                    fs::create_symlink("nowhere", "dest");
+                else
+                    writeFile("dest", "came meanwhile");
+                const ReplacementError error = late.commitNew();
+                found.push_back(error.step == ReplacementError::Step::Place);
+                found.push_back(error.error == EEXIST);
+                fs::remove("dest");
+            }
+            writeFile("dest", "came meanwhile");
+            AtomicReplacement fresh;
+            if (fresh.create("fresh", 0600) || ::write(fresh.fd(), "new", 3) != 3)
+                return {childUnexpectedFailure};
+            found.push_back(!fresh.commitNew());
+            found.push_back(entries());
+            return found;
+        });
+        if (seen == std::vector<int>{childSetupRefused})
+            GTEST_SKIP() << "needs root for a mount namespace";
+        EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 1, 1, 2})) << "named " << named;
+        EXPECT_EQ(readFile("dest"), "came meanwhile");
+        EXPECT_EQ(readFile("fresh"), "new");
+        fs::remove("dest");
+        fs::remove("fresh");
+    }
+}
+
 // A symlink or a hard link at the destination is replaced, never written through.
 TEST_F(AtomicReplacementTest, ReplacesLinksWithoutWritingThroughThem) {
     writeFile("target", "kept");

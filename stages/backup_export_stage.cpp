@@ -8,9 +8,9 @@
 #include "core/stage_events.h"
 #include "files/channel_table.h"
 #include "files/list_size_limit.h"
+#include "names/list_names.h"
 #include "protection/backup_check.h"
 #include "shell/command_shell.h"
-#include "stages/list_names.h"
 #include "stages/work_files.h"
 
 namespace kelvora {

@@ -12,8 +12,8 @@
 #include "core/failure.h"
 #include "core/stage_events.h"
 #include "files/channel_table.h"
+#include "names/list_names.h"
 #include "protection/list_replacement.h"
-#include "stages/list_names.h"
 #include "stages/work_files.h"
 
 namespace kelvora {

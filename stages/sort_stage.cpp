@@ -4,8 +4,8 @@
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "files/channel_table.h"
+#include "names/list_names.h"
 #include "shell/command_shell.h"
-#include "stages/list_names.h"
 #include "stages/work_files.h"
 
 namespace kelvora {

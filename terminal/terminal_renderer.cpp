@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace kelvora {
 

@@ -11,6 +11,9 @@ inline std::string programPath() {
 inline std::string interpreterProgramPath() {
     return KELVORA_BINARY_DIR "/interpreter/kelvora-command";
 }
+inline std::string listToolPath() {
+    return KELVORA_BINARY_DIR "/lists/kelvora-list";
+}
 inline std::string keyPrinterPath() {
     return KELVORA_BINARY_DIR "/terminal/kelvora-keys";
 }

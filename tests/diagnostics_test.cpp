@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "dir.lst\rn\r",
                        {},
                        false,
-                       {"kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name: "
-                        "more than one dot"}},
+                       {"kelvora: error 64: Bad file name: dir.lst.lst: has a second dot "
+                        "(\"dir.lst.lst\")"}},
         DiagnosticCase{
             "MissingFolder76",
             false,

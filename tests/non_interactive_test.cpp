@@ -128,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                     closedInput,
                     interpreter,
                     1,
-                    {"kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name: "
-                     "more than one dot"},
+                    {"kelvora: error 64: Bad file name: dir.lst.lst: has a second dot "
+                     "(\"dir.lst.lst\")"},
                     false,
                     true},
         // One answer alone: the other question is asked, and the exit status stays 0.
@@ -253,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"NameTooLongBeforeItsDot",
                     {"--list=addresses", "--no-listing"},
                     1,
-                    {"kelvora: error 64: Bad file name: addresses.lst: is not a valid file name: "
-                     "more than 8 characters before the dot"},
+                    {"kelvora: error 64: Bad file name: addresses.lst: has 9 characters before a "
+                     "dot (\"addresses\"); a name has at most 8"},
                     {"dir", "dir.lst"},
                     onlyPeople,
                     false}),

@@ -19,9 +19,9 @@
 
 #include "core/file_handle.h"
 #include "core/stage_events.h"
+#include "names/list_names.h"
 #include "stages/backup_export_stage.h"
 #include "stages/filter_stage.h"
-#include "stages/list_names.h"
 #include "stages/rebuild_stage.h"
 #include "stages/reorder_stage.h"
 #include "stages/sort_stage.h"

@@ -634,8 +634,8 @@ TEST_F(ProgramTest, DiagnosticsShowEveryByteOfANameAsText) {
     session->type("n" + keys::enter);
     ASSERT_TRUE(session->waitForExit()) << session->screen().text();
     const std::string line =
-        "kelvora: error 64: Bad file name: \xc3\xa9^O.x.lst: is not a valid "
-        "file name: a control character";
+        "kelvora: error 64: Bad file name: \xc3\xa9^O.x.lst: holds a control character (byte "
+        "15), which a file name may not hold";
     std::string below;
     for (int row = 26; row <= 30; ++row)
         below += session->screen().rowText(row);

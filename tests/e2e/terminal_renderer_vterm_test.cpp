@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "terminal/terminal_renderer.h"
 #include "tests/e2e/emulated_terminal.h"
 

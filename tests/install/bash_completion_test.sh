@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# usage: bash_completion_test.sh COMPLETION_FILE
-# Loads the bash completion for kelvora into a plain bash and completes command lines in a scratch
-# folder, as bash would call it: COMP_WORDS split the way bash splits them ("=" a word of its own,
-# or not when COMP_WORDBREAKS lacks it), COMP_CWORD the word being completed; COMPREPLY is compared
-# with the expected words.
+# usage: bash_completion_test.sh COMPLETION_FILE LIST_COMPLETION_FILE
+# Loads the bash completions for kelvora and kelvora-list into a plain bash and completes command
+# lines in a scratch folder, as bash would call them: COMP_WORDS split the way bash splits them
+# ("=" a word of its own, or not when COMP_WORDBREAKS lacks it), COMP_CWORD the word being
+# completed; COMPREPLY is compared with the expected words.
 set -euo pipefail
 export LC_ALL=C
-completion="$1"
+completion="$1" listCompletion="$2"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-completion.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -46,22 +46,48 @@ cases=(
     'sub/deep|1|kelvora sub/'
 )
 
-for entry in "${cases[@]}"; do
-    IFS='|' read -r expected cword line <<<"$entry"
-    read -r -a words <<<"$line"
-    [ "${line: -1}" = " " ] && words+=("")
-    actual=$(bash --norc --noprofile -c '
-        . "$1"
-        shift
-        COMP_CWORD=$1
-        shift
-        COMP_WORDS=("$@")
-        COMP_LINE="$*"
-        _kelvora
-        printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " "' completion "$completion" "$cword" "${words[@]}")
-    [ "$actual" = "$expected" ] || fail "'$line' (word $cword): got '$actual', expected '$expected'"
-done
+# checkCases FILE FUNCTION PROGRAM: completes each of "${cases[@]}" with FUNCTION from FILE, and
+# checks that FILE registers FUNCTION for PROGRAM.
+checkCases() {
+    local file="$1" function="$2" program="$3" entry expected cword line actual registered
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r expected cword line <<<"$entry"
+        read -r -a words <<<"$line"
+        [ "${line: -1}" = " " ] && words+=("")
+        actual=$(bash --norc --noprofile -c '
+            . "$1"
+            function=$2
+            shift 2
+            COMP_CWORD=$1
+            shift
+            COMP_WORDS=("$@")
+            COMP_LINE="$*"
+            "$function"
+            printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " "' completion "$file" "$function" \
+            "$cword" "${words[@]}")
+        [ "$actual" = "$expected" ] || fail "'$line' (word $cword): got '$actual', expected '$expected'"
+    done
+    registered=$(bash --norc --noprofile -c '. "$1"; complete -p "$2"' completion "$file" "$program")
+    [ "$registered" = "complete -F $function $program" ] || fail "complete -p $program: $registered"
+}
+checkCases "$completion" _kelvora kelvora
 
-registered=$(bash --norc --noprofile -c '. "$1"; complete -p kelvora' completion "$completion")
-[ "$registered" = "complete -F _kelvora kelvora" ] || fail "complete -p kelvora: $registered"
+# kelvora-list: its commands, each command's options, and folders and list files for LIST.
+cases=(
+    'check export import|1|kelvora-list '
+    'export|1|kelvora-list e'
+    '-- --delimiter= --header --help --replace --tsv --version|1|kelvora-list --'
+    '--header --help|2|kelvora-list export --h'
+    '--replace|2|kelvora-list import --r'
+    '|2|kelvora-list check --r'
+    '-odd Names.LST Other.Lst dir.lst sub subway x.lst|2|kelvora-list import '
+    'Names.LST|3|kelvora-list --tsv export N'
+    'sub/deep sub/inner.lst|2|kelvora-list check sub/'
+    'dir.lst|4|kelvora-list export --delimiter ; d'
+    'dir.lst|5|kelvora-list export --delimiter = ; d'
+    '|3|kelvora-list export --delimiter = '
+    '|3|kelvora-list import dir.lst '
+    '-odd|3|kelvora-list check -- -'
+)
+checkCases "$listCompletion" _kelvora_list kelvora-list
 echo "every command line completed as expected"

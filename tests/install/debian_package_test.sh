@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # usage: debian_package_test.sh BUILD_DIR SOURCE_DIR VERSION
 # Makes the .deb, checks its control fields, unpacks it into a scratch root with dpkg -x and runs a
-# whole headless run through the unpacked launcher and through a symlink to it. With dpkg-shlibdeps
-# or file hidden (a non-executable file bound over it in a mount namespace of its own) cpack must
-# refuse to make a .deb, saying what installs them, instead of one without its Depends. Skipped
-# (77) without Debian's packaging tools; where no mount namespace can be had (not root), everything
-# else is checked and the test then reports itself skipped.
+# whole headless run through the unpacked launcher and through a symlink to it, and lists through
+# the unpacked kelvora-list. With dpkg-shlibdeps or file hidden (a non-executable file bound over
+# it in a mount namespace of its own) cpack must refuse to make a .deb, saying what installs them,
+# instead of one without its Depends. Skipped (77) without Debian's packaging tools; where no mount
+# namespace can be had (not root), everything else is checked and the test then reports itself
+# skipped.
 set -euo pipefail
 export LC_ALL=C
 build="$1" source="$2" version="$3"
@@ -31,13 +32,16 @@ field Description | grep -q 'alphabetical order' || fail "Description: $(field D
 [ "$(field Description | wc -l)" -gt 1 ] || fail "Description has no long text"
 
 dpkg -x "$package" "$scratch/root"
-for file in usr/bin/kelvora usr/share/man/man1/kelvora.1.gz usr/share/doc/kelvora/copyright; do
+for file in usr/bin/kelvora usr/bin/kelvora-list usr/share/man/man1/kelvora.1.gz \
+    usr/share/man/man1/kelvora-list.1.gz usr/share/bash-completion/completions/kelvora-list \
+    usr/share/doc/kelvora/copyright; do
     [ -f "$scratch/root/$file" ] || fail "$file is not in the package"
 done
 checkHeadlessRun "$scratch/root/usr/bin/kelvora"
 mkdir "$scratch/links"
 ln -s "$scratch/root/usr/bin/kelvora" "$scratch/links/kelvora"
 checkHeadlessRun "$scratch/links/kelvora"
+checkListTool "$scratch/root/usr/bin/kelvora-list" "$scratch/root/usr/bin/kelvora"
 echo "Depends: $(field Depends)"
 
 if ! unshare --mount true 2>/dev/null; then

@@ -46,3 +46,27 @@ checkHeadlessRun() {
         fail "$run: dir is not an empty file after n"
     fi
 }
+
+# checkListTool TOOL LAUNCHER: through the installed kelvora-list TOOL, the example list goes to CSV
+# and back byte for byte, and a list made from CSV is sorted by LAUNCHER and shown in order.
+checkListTool() {
+    local tool="$1" launcher="$2" dir
+    dir=$(mktemp -d "$scratch/list.XXXXXX")
+    [ "$("$tool" --version)" = "kelvora-list $version" ] || fail "$tool --version: $("$tool" --version)"
+    (cd "$dir" && "$tool" export "$source/examples/dir.lst" | "$tool" import copy.lst) ||
+        fail "$tool: export | import failed"
+    cmp -s "$dir/copy.lst" "$source/examples/dir.lst" || fail "$tool: copy.lst differs from dir.lst"
+    (cd "$dir" && printf 'Ann,Smith,Zoe\nBob,Jones,Adam\n' | "$tool" import people.lst) ||
+        fail "$tool: import failed"
+    [ "$(stat -c %s "$dir/people.lst")" -eq 192 ] || fail "$tool: people.lst is not 192 bytes"
+    (cd "$dir" && env -u COMSPEC "$launcher" --list=people --no-listing . >/dev/null 2>&1) ||
+        fail "$launcher did not sort people.lst"
+    [ "$(cd "$dir" && "$tool" export people.lst | head -1)" = "Bob,Jones,Adam" ] ||
+        fail "$tool: people.lst is not shown sorted"
+    (cd "$dir" && "$tool" check people.lst >/dev/null) || fail "$tool check: status $?"
+    if "$tool" import </dev/null 2>/dev/null; then
+        fail "$tool import without LIST: status 0"
+    else
+        [ $? -eq 2 ] || fail "$tool import without LIST: status other than 2"
+    fi
+}

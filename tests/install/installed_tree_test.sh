@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # usage: installed_tree_test.sh BUILD_DIR SOURCE_DIR VERSION
 # Installs the build with --prefix and with DESTDIR and from the .tar.gz package, moves each tree,
-# and runs a whole headless run through its bin/kelvora and through a symlink to it; checks the
-# installed documentation and the launcher's answers to its arguments.
+# and runs a whole headless run through its bin/kelvora and through a symlink to it, and lists
+# through its bin/kelvora-list; checks the installed documentation and the launcher's answers to
+# its arguments.
 set -euo pipefail
 export LC_ALL=C
 build="$1" source="$2" version="$3"
@@ -14,10 +15,11 @@ trap 'rm -rf "$scratch"' EXIT
 # to it and a relative symlink to that symlink, and with an empty COMSPEC as with none.
 checkTree() {
     local root="$1" file
-    for file in bin/kelvora libexec/kelvora/kelvora libexec/kelvora/kelvora-command \
+    for file in bin/kelvora bin/kelvora-list libexec/kelvora/kelvora libexec/kelvora/kelvora-command \
         libexec/kelvora/kelvora-keys share/man/man1/kelvora.1.gz share/man/man1/kelvora-command.1.gz \
-        share/doc/kelvora/README.md share/doc/kelvora/copyright share/doc/kelvora/changelog.gz \
-        share/doc/kelvora/examples/dir.lst share/bash-completion/completions/kelvora; do
+        share/man/man1/kelvora-list.1.gz share/doc/kelvora/README.md share/doc/kelvora/copyright \
+        share/doc/kelvora/changelog.gz share/doc/kelvora/examples/dir.lst \
+        share/bash-completion/completions/kelvora share/bash-completion/completions/kelvora-list; do
         [ -f "$root/$file" ] || fail "$root: $file is not installed"
     done
     checkHeadlessRun "$root/bin/kelvora"
@@ -27,6 +29,9 @@ checkTree() {
     checkHeadlessRun "$scratch/links/kelvora"
     ln -sfn kelvora "$scratch/links/kv"
     checkHeadlessRun "$scratch/links/kv"
+    checkListTool "$root/bin/kelvora-list" "$root/bin/kelvora"
+    ln -sfn "$root/bin/kelvora-list" "$scratch/links/kelvora-list"
+    checkListTool "$scratch/links/kelvora-list" "$scratch/links/kelvora"
 }
 
 # The program's answers to its options, passed on by the launcher; a usage error starts nothing,

@@ -47,20 +47,31 @@ fi
 grep -q 'KELVORA_PACKAGE_CONTACT is "Packager"' "$scratch/log.txt" ||
     fail "no reason for refusing the contact: $(cat "$scratch/log.txt")"
 
-for program in kelvora kelvora-command kelvora-keys; do
-    elf="$scratch/root/usr/libexec/kelvora/$program"
+for elf in "$scratch"/root/usr/libexec/kelvora/{kelvora,kelvora-command,kelvora-keys} \
+    "$scratch/root/usr/bin/kelvora-list"; do
+    program=${elf##*/}
+    [ -f "$elf" ] || fail "$program is not in the package"
     readelf -h "$elf" | grep -q 'Type:.*DYN' || fail "$program is not position-independent"
     readelf -d "$elf" | grep -q 'FLAGS_1).*PIE' || fail "$program is not a PIE executable"
     readelf -d "$elf" | grep -q 'BIND_NOW' || fail "$program is not linked with -z now"
     readelf -l "$elf" | grep -q 'GNU_RELRO' || fail "$program has no RELRO segment"
     symbols=$(readelf --dyn-syms -W "$elf")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
-    grep -q '__[a-z]*_chk@' <<<"$symbols" || fail "$program calls no fortified function"
+    # kelvora-list hands no buffer whose size the compiler knows to a function with a checked
+    # form, so none of its calls becomes one; the flag itself is checked on every source below.
+    if [ "$program" != kelvora-list ]; then
+        grep -q '__[a-z]*_chk@' <<<"$symbols" || fail "$program calls no fortified function"
+    fi
     sections=$(readelf -S -W "$elf")
     if grep -qE '\.(symtab|comment|note) ' <<<"$sections"; then
         fail "$program is not stripped: $(grep -E '\.(symtab|comment|note) ' <<<"$sections")"
     fi
 done
+# Every source of the packaged programs is compiled with the fortified checks.
+commands=$(grep -c '"command":' "$scratch/build/compile_commands.json")
+fortified=$(grep '"command":' "$scratch/build/compile_commands.json" | grep -c -- '-D_FORTIFY_SOURCE=2')
+[ "$commands" -gt 0 ] && [ "$fortified" -eq "$commands" ] ||
+    fail "$fortified of $commands sources are compiled with -D_FORTIFY_SOURCE=2"
 
 doc="$scratch/root/usr/share/doc/kelvora"
 head -1 "$doc/copyright" |
@@ -71,7 +82,7 @@ grep -q '^License: Expat$' "$doc/copyright" || fail "copyright names no Expat li
 gzip -t "$doc/changelog.gz" || fail "changelog.gz is not gzip data"
 newest=$(gzip -dc "$doc/changelog.gz" | head -1)
 [[ $newest == "kelvora ($version) "* ]] || fail "the newest change log entry is not $version: $newest"
-for page in kelvora.1.gz kelvora-command.1.gz; do
+for page in kelvora.1.gz kelvora-command.1.gz kelvora-list.1.gz; do
     gzip -t "$scratch/root/usr/share/man/man1/$page" || fail "$page is not gzip data"
 done
 # The same input gives the same compressed bytes (no name, no time stamp in the gzip header).
@@ -84,9 +95,11 @@ status=0
 report=$(lintian -I -E --pedantic --fail-on error,warning "$package" 2>"$scratch/lintian.txt") ||
     status=$?
 [ $status -eq 0 ] || fail "lintian status $status: $report $(cat "$scratch/lintian.txt")"
-# Tags raised by the program's own texts (such as the specified message " dont know the error").
+# Tags raised by the program's own texts (such as the specified message " dont know the error"),
+# and the one for kelvora-list, which has no call that could become a checked one (see above).
 messageTags='^I: kelvora: (spelling-error-in-binary|typo-in-manual-page) '
-if unexpected=$(grep -Ev "$messageTags" <<<"$report" | grep -E '^[EWIPX]: '); then
+uncheckableCalls='^I: kelvora: hardening-no-fortify-functions \[usr/bin/kelvora-list\]$'
+if unexpected=$(grep -Ev "$messageTags|$uncheckableCalls" <<<"$report" | grep -E '^[EWIPX]: '); then
     fail "lintian: $unexpected"
 fi
 echo "$report"

@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -55,6 +55,15 @@ TEST(Cp437, EveryGlyphIsOnePrintableCharacter) {
     }
 }
 
+/// The code point of one UTF-8 character of at most three bytes.
+char32_t codePointOf(std::string_view utf8) {
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    char32_t cp = utf8.size() == 1 ? lead : lead & (utf8.size() == 2 ? 0x1F : 0x0F);
+    for (std::size_t i = 1; i < utf8.size(); ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    return cp;
+}
+
 TEST(Cp437, UpperHalfMapsBack) {
     EXPECT_EQ(cp437FromUnicode(U'\u00E9'), 130);
     EXPECT_EQ(cp437FromUnicode(U'\u2550'), 205);
@@ -62,12 +71,48 @@ TEST(Cp437, UpperHalfMapsBack) {
     EXPECT_EQ(cp437FromUnicode(U'\u263A'), std::nullopt);  // byte 1's glyph: a control key
     EXPECT_EQ(cp437FromUnicode(U'A'), std::nullopt);
     EXPECT_EQ(cp437FromUnicode(U'\u20AC'), std::nullopt);  // not in the code page
-    for (int byte = 128; byte < 256; ++byte) {
-        const std::string_view glyph = cp437Utf8(static_cast<std::uint8_t>(byte));
-        char32_t cp = static_cast<unsigned char>(glyph[0]) & (glyph.size() == 2 ? 0x1F : 0x0F);
-        for (std::size_t i = 1; i < glyph.size(); ++i)
-            cp = (cp << 6) | (static_cast<unsigned char>(glyph[i]) & 0x3F);
-        EXPECT_EQ(cp437FromUnicode(cp), byte);
+    for (int byte = 128; byte < 256; ++byte)
+        EXPECT_EQ(cp437FromUnicode(codePointOf(cp437Utf8(static_cast<std::uint8_t>(byte)))), byte);
+}
+
+// In text every byte keeps a character of its own that is no control character (C0, DEL or C1),
+// the screen's glyph except for byte 0, and that character reads back as the byte.
+TEST(Cp437, EveryByteComesBackFromItsTextCharacter) {
+    EXPECT_EQ(cp437Graphic(0), "\u2400");
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const auto b = static_cast<std::uint8_t>(byte);
+        const std::string_view character = cp437Graphic(b);
+        const char32_t cp = codePointOf(character);
+        EXPECT_FALSE(cp < 0x20 || (cp >= 0x7F && cp < 0xA0));
+        EXPECT_EQ(cp437FromGraphic(cp), b);
+        if (byte != 0) {
+            EXPECT_EQ(character, cp437Utf8(b));
+        }
+    }
+}
+
+TEST(Cp437, TextCharactersMapBack) {
+    const std::pair<char32_t, std::optional<std::uint8_t>> cases[] = {
+        {U'\u2400', 0},
+        {U'\u263A', 1},
+        {U'\u25D9', 10},
+        {U' ', 32},
+        {U'~', 126},
+        {U'\u2302', 127},
+        {U'\u00C7', 128},
+        {U'\u00B5', 230},
+        {U'\u00A0', 255},
+        {U'\0', std::nullopt},
+        {U'\t', std::nullopt},
+        {U'\x7F', std::nullopt},
+        {U'\u03BC', std::nullopt},  // the Greek mu: the code page has the micro sign
+        {U'\u20AC', std::nullopt},
+        {U'\U0001F600', std::nullopt},
+    };
+    for (const auto& [codePoint, byte] : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(codePoint));
+        EXPECT_EQ(cp437FromGraphic(codePoint), byte);
     }
 }
 

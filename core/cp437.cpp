@@ -1,5 +1,6 @@
-#include "console/cp437.h"
+#include "core/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -69,6 +70,37 @@ constexpr std::array<Glyph, 256> makeGlyphs() {
 
 constexpr std::array<Glyph, 256> glyphs = makeGlyphs();
 
+/// Byte 0 in text, where a blank would be lost among the padding.
+constexpr char32_t nullSymbol = 0x2400;
+constexpr Glyph nullGraphic = encode(nullSymbol);
+
+struct ByteOfCharacter {
+    char32_t codePoint;
+    std::uint8_t byte;
+};
+
+/// Every byte under its text character, in code point order for a binary search.
+constexpr std::array<ByteOfCharacter, 256> makeBytesByCharacter() {
+    std::array<ByteOfCharacter, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {i == 0 ? nullSymbol : codePoints[i], static_cast<std::uint8_t>(i)};
+    std::sort(table.begin(), table.end(), [](const ByteOfCharacter& a, const ByteOfCharacter& b) {
+        return a.codePoint < b.codePoint;
+    });
+    return table;
+}
+
+constexpr std::array<ByteOfCharacter, 256> bytesByCharacter = makeBytesByCharacter();
+
+constexpr bool eachCharacterOnce() {
+    for (std::size_t i = 1; i < bytesByCharacter.size(); ++i) {
+        if (bytesByCharacter[i - 1].codePoint == bytesByCharacter[i].codePoint)
+            return false;
+    }
+    return true;
+}
+static_assert(eachCharacterOnce(), "two bytes share a text character");
+
 }  // namespace
 
 std::string_view cp437Utf8(std::uint8_t byte) {
@@ -87,11 +119,26 @@ char cp437Ascii(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint) {
-    for (int byte = 128; byte < 256; ++byte) {
-        if (codePoints[byte] == codePoint)
-            return static_cast<std::uint8_t>(byte);
-    }
+    const std::optional<std::uint8_t> byte = cp437FromGraphic(codePoint);
+    if (byte && *byte >= 128)
+        return byte;
     return std::nullopt;
+}
+
+std::string_view cp437Graphic(std::uint8_t byte) {
+    const Glyph& g = byte == 0 ? nullGraphic : glyphs[byte];
+    return {g.bytes.data(), g.length};
+}
+
+std::optional<std::uint8_t> cp437FromGraphic(char32_t codePoint) {
+    if (codePoint >= 32 && codePoint < 127)
+        return static_cast<std::uint8_t>(codePoint);
+    const auto found = std::lower_bound(
+        bytesByCharacter.begin(), bytesByCharacter.end(), codePoint,
+        [](const ByteOfCharacter& entry, char32_t wanted) { return entry.codePoint < wanted; });
+    if (found == bytesByCharacter.end() || found->codePoint != codePoint)
+        return std::nullopt;
+    return found->byte;
 }
 
 }  // namespace kelvora

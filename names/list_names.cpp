@@ -1,4 +1,4 @@
-#include "stages/list_names.h"
+#include "names/list_names.h"
 
 namespace kelvora {
 
