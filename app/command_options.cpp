@@ -98,11 +98,20 @@ CommandOptions parseCommandOptions(int argc, const char* const* argv) {
             case KeysOption:
                 options.action = CommandOptions::Action::Keys;
                 return options;
-            case ListOption:
-                if (const std::optional<std::string> fault = listNameFault(optarg))
+            case ListOption: {
+                // DIR/NAME: NAME in the folder DIR, as if DIR had been given as FOLDER.
+                std::string_view name = optarg;
+                const std::size_t slash = name.rfind('/');
+                options.folder.reset();
+                if (slash != std::string_view::npos) {
+                    options.folder = slash == 0 ? "/" : std::string(name.substr(0, slash));
+                    name.remove_prefix(slash + 1);
+                }
+                if (const std::optional<std::string> fault = listNameFault(name))
                     return refusal(*fault);
-                options.listName = *readAnswerItem(optarg);
+                options.listName = *readAnswerItem(name);
                 break;
+            }
             case ListingOption:
                 options.listing = "y";
                 break;
@@ -117,6 +126,8 @@ CommandOptions parseCommandOptions(int argc, const char* const* argv) {
                 return refusal(longOptionFault(word));
         }
     }
+    if (optind < argc && options.folder)
+        return refusal("--list=DIR/NAME names the folder to run in; give no FOLDER with it");
     if (optind < argc)
         options.folder = words[static_cast<std::size_t>(optind)];
     if (optind + 1 < argc)
@@ -128,25 +139,29 @@ CommandOptions parseCommandOptions(int argc, const char* const* argv) {
 std::string helpText() {
     return R"(Usage: kelvora [OPTION]... [FOLDER]
 Puts the list file NAME.lst in FOLDER (default: the current folder) into
-alphabetical order, keeps a backup of it as NAME-lst.old, and on request writes
-a boxed two-column listing of dir.lst to the file "dir" (the old one kept as
-dir.old).
+alphabetical order, keeps a backup of it, and on request writes a boxed
+two-column listing of dir.lst to the file "dir" (the old one kept as dir.old).
+The backup is NAME-lst.old as the short-name rules make it, at most eight
+characters before the dot: people.lst is backed up to people-l.old.
 
 Without options kelvora asks two questions: the list name without ".lst"
 (Enter alone means "dir"), and whether to write the listing (y or n). Ctrl+C at
 a question ends the program.
 
   --list=NAME     answer the first question with NAME
+  --list=DIR/NAME run in the folder DIR (then give no FOLDER) and answer NAME
   --listing       answer the second question with y
-  --no-listing    answer the second question with n
+  --no-listing    answer the second question with n: "dir" is left empty, its
+                  old contents copied to dir.old first
   -h, --help      show this help and exit
   -V, --version   show the version and exit
       --keys      show what kelvora makes of each key the terminal sends
 
-With --list and one of --listing/--no-listing no key is read: the screen is
-shown only on a terminal, each error is reported on standard error, the run
-ends where it would ask a question again, and the exit status is 0 on success
-and 1 when an error was met. Otherwise the exit status is 0.
+With --list, a NAME without its list file NAME.lst is refused before anything
+is made. With --list and one of --listing/--no-listing no key is read: the
+screen is shown only on a terminal, each error is reported on standard error,
+the run ends where it would ask a question again, and the exit status is 0 on
+success and 1 when an error was met. Otherwise the exit status is 0.
 
 Exit status: 0 success, 1 an error (see above), 2 a wrong command line.
 See kelvora(1).

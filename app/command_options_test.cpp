@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "names/file_name.h"
+#include "names/list_names.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
 
@@ -119,6 +122,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    tryHelp("option '--help' doesn't allow an argument")},
         OptionCase{{"one", "two"}, Action::Refuse, {}, {}, {}, tryHelp("extra operand 'two'")},
+        // DIR/NAME: the folder up to the last slash, the name as typed after it.
+        OptionCase{{"--list=/srv/long lists/big"}, Action::Run, "big", {}, "/srv/long lists", ""},
+        OptionCase{{"--list=/big"}, Action::Run, "big", {}, "/", ""},
+        OptionCase{{"--list=../a,b/  x  "}, Action::Run, "x", {}, "../a,b", ""},
+        OptionCase{{"--list=sub/"}, Action::Run, "", {}, "sub", ""},
+        OptionCase{{"--list=sub/x", "--list=y"}, Action::Run, "y", {}, {}, ""},
+        OptionCase{{"--list=sub\\x"}, Action::Run, "sub\\x", {}, {}, ""},
+        OptionCase{{"here", "--list=sub/x"},
+                   Action::Refuse,
+                   {},
+                   {},
+                   {},
+                   tryHelp("--list=DIR/NAME names the folder to run in; give no FOLDER with it")},
+        OptionCase{{"--list=a,b/c,d"},
+                   Action::Refuse,
+                   {},
+                   {},
+                   {},
+                   tryHelp("--list: the name must be one answer (no comma, at most one quoted "
+                           "part)")},
         // A name that could not have been typed as one answer.
         OptionCase{{"--list=a,b"},
                    Action::Refuse,
@@ -139,9 +162,21 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryOption) {
     std::istringstream help(helpText());
     for (std::string line; std::getline(help, line);)
         EXPECT_LE(line.size(), 80u) << line;
-    for (const char* option :
-         {"--list=NAME", "--listing", "--no-listing", "--help", "--version", "--keys", "FOLDER"})
+    for (const char* option : {"--list=NAME", "--list=DIR/NAME", "--listing", "--no-listing",
+                               "--help", "--version", "--keys", "FOLDER"})
         EXPECT_NE(helpText().find(option), std::string::npos) << option;
+}
+
+// The backup the help names in its example is the file the name rules make of the list's.
+TEST(CommandLine, HelpNamesTheBackupAsTheNameRulesMakeIt) {
+    const Outcome<FileName> backup = examineCommandFileName(ListNames::of("people").backup);
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(backup->components.back(), "people-l.old");
+    std::string help = helpText();
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    EXPECT_NE(help.find("people.lst is backed up to " + backup->components.back()),
+              std::string::npos)
+        << help;
 }
 
 }  // namespace

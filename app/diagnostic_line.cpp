@@ -6,7 +6,7 @@
 
 namespace kelvora {
 
-std::string diagnosticLine(const Failure& failure) {
+std::string diagnosticLine(const Failure& failure, std::optional<ErrorCode> follows) {
     std::string line = "kelvora: error " + std::to_string(static_cast<int>(failure.code())) + ": " +
                        std::string(errorName(failure.code()));
     if (!failure.fileName().empty())
@@ -15,6 +15,8 @@ std::string diagnosticLine(const Failure& failure) {
         line += std::string(": ") + std::strerror(failure.osError());
     else if (!failure.reason().empty())
         line += ": " + failure.reason();
+    if (follows)
+        line += " (follows error " + std::to_string(static_cast<int>(*follows)) + ")";
     return line + "\n";
 }
 

@@ -29,6 +29,13 @@ TEST(DiagnosticLine, CodeNameThenTheFileAndTheSystemsReason) {
         EXPECT_EQ(diagnosticLine(c.failure), c.line);
 }
 
+TEST(DiagnosticLine, AFollowingFailureNamesTheCodeItFollows) {
+    EXPECT_EQ(diagnosticLine(Failure(ErrorCode::BadFileNameOrNumber, "", "channel 2 is not open"),
+                             ErrorCode::IllegalFunctionCall),
+              "kelvora: error 52: Bad file name or number: channel 2 is not open (follows error "
+              "5)\n");
+}
+
 }  // namespace
 
 }  // namespace kelvora

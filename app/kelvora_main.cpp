@@ -1,9 +1,10 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -12,12 +13,15 @@
 
 #include "app/command_options.h"
 #include "app/folder_lock.h"
+#include "app/missing_list.h"
 #include "app/program.h"
 #include "app/progress_line.h"
+#include "app/terminal_text.h"
 #include "console/console.h"
 #include "core/standard_descriptors.h"
+#include "core/system_io.h"
 #include "core/write_all.h"
-#include "files/list_entry.h"
+#include "names/list_names.h"
 #include "shell/interpreter_path.h"
 #include "terminal/console_backends.h"
 #include "terminal/key_printer.h"
@@ -33,16 +37,6 @@ std::vector<std::string> copyEnvironment() {
     for (char** entry = environ; entry && *entry; ++entry)
         entries.emplace_back(*entry);
     return entries;
-}
-
-/// The records of the list file `name` in the current folder; -1 when it cannot be seen.
-long long recordsIn(const std::string& name) {
-    struct stat status {};
-    if (name.empty() || ::stat(name.c_str(), &status) != 0)
-        return -1;
-    const auto size = static_cast<long long>(status.st_size);
-    const auto record = static_cast<long long>(sizeof(ListEntry));
-    return (size + record - 1) / record;
 }
 
 /// The environment for the run's commands, a relative COMSPEC made absolute against `start`, the
@@ -84,17 +78,17 @@ int runProgram(const CommandOptions& options, std::vector<std::string> environme
     // A script reading standard error gets each message of the trap as a line of its own as it
     // comes; a person at a terminal reads them below the final screen.
     const bool errorsToTerminal = ::isatty(STDERR_FILENO);
-    const Program* running = nullptr;
     std::optional<ProgressLine> progress;
     if (errorsToTerminal && !::isatty(STDOUT_FILENO))
-        progress.emplace(*backends.display, STDERR_FILENO, [&running] {
-            return running ? recordsIn(running->names().listFile) : -1;
-        });
+        progress.emplace(*backends.display, STDERR_FILENO);
     Display& display = progress ? *progress : *backends.display;
 
-    Program program(display, *backends.keyboard, std::move(environment),
-                    errorsToTerminal ? -1 : STDERR_FILENO);
-    running = &program;
+    // On the heap, with its screen and held lines: the stack is for calls, however small it is.
+    const auto running = std::make_unique<Program>(
+        display, *backends.keyboard, std::move(environment), errorsToTerminal ? -1 : STDERR_FILENO);
+    Program& program = *running;
+    if (progress)
+        program.watchStages(*progress);
     if (options.listName)
         program.console().answers().give(Question::ListName, *options.listName);
     if (options.listing)
@@ -102,30 +96,39 @@ int runProgram(const CommandOptions& options, std::vector<std::string> environme
     program.run();
     display.finish(program.console().screen());
     if (errorsToTerminal) {
+        // Below the restored terminal: the names they hold shown as text, never as controls.
+        const bool utf8 = localeUsesUtf8();
         for (const std::string& line : program.diagnostics())
-            writeAllOrGiveUp(STDERR_FILENO, line);
+            writeAllOrGiveUp(STDERR_FILENO, terminalText(line, utf8));
+        for (const std::string& line : program.notices())
+            writeAllOrGiveUp(STDERR_FILENO, terminalText(line, utf8));
     }
     // The specified status is 0 whatever happened; a run without keys tells a script the truth.
     return !readsKeys && !program.diagnostics().empty() ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Before anything is opened: no file of the run may become standard output or error.
-    if (!openClosedStandardDescriptors())
+/// Writes `text` on standard output: the exit status, 1 with the reason on standard error when it
+/// could not be written.
+int printText(std::string_view text) {
+    if (const int error = writeAll(STDOUT_FILENO, text)) {
+        writeAllOrGiveUp(STDERR_FILENO,
+                         std::string("kelvora: write error: ") + std::strerror(error) + "\n");
         return 1;
+    }
+    return 0;
+}
+
+/// Does what the command line `argv` asks for; the exit status.
+int runCommandLine(int argc, char** argv) {
     const CommandOptions options = parseCommandOptions(argc, argv);
     switch (options.action) {
         case CommandOptions::Action::Refuse:
             writeAllOrGiveUp(STDERR_FILENO, options.complaint);
             return 2;
         case CommandOptions::Action::Help:
-            writeAllOrGiveUp(STDOUT_FILENO, helpText());
-            return 0;
+            return printText(helpText());
         case CommandOptions::Action::Version:
-            writeAllOrGiveUp(STDOUT_FILENO, versionText());
-            return 0;
+            return printText(versionText());
         case CommandOptions::Action::Keys:
             return runKeyPrinter("kelvora");
         case CommandOptions::Action::Run:
@@ -141,6 +144,30 @@ int main(int argc, char** argv) {
                                             "': " + std::strerror(errno) + "\n");
         return 1;
     }
+    // A name given on the command line is a list to sort: a typing mistake leaves nothing behind.
+    if (options.listName) {
+        const ListNames names = ListNames::of(*options.listName);
+        if (listFileIsMissing(names.listFile)) {
+            writeAllOrGiveUp(STDERR_FILENO, "kelvora: " + names.listFile + ": no such list file\n");
+            return 1;
+        }
+    }
     return runProgram(options, std::move(*environment),
                       options.folder.value_or(unknownStart ? "." : start));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before anything is opened: no file of the run may become standard output or error.
+    if (!openClosedStandardDescriptors())
+        return 1;
+    try {
+        return runCommandLine(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Outside the run, where there is no trap to take it (starting, showing the last screen):
+        // everything the run opened is closed and the terminal put back on the way here.
+        writeAllOrGiveUp(STDERR_FILENO, "kelvora: error 7: Out of memory\n");
+        return 1;
+    }
 }

@@ -1,6 +1,10 @@
 #include "app/program.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <new>
+#include <optional>
+#include <type_traits>
 
 #include "app/diagnostic_line.h"
 #include "app/error_trap.h"
@@ -44,7 +48,9 @@ Program::Program(Display& display, Keyboard& keyboard, std::vector<std::string> 
       console_(display, keys_),
       shell_(console_, channels_, std::move(environment)),
       diagnostics_(diagnostics),
-      stageTimes_(std::getenv("KELVORA_STAGE_TIMES")) {}
+      stageTimes_(std::getenv("KELVORA_STAGE_TIMES")) {
+    events_.add(stageTimes_);
+}
 
 void Program::run() {
     console_.clearScreen();
@@ -52,16 +58,29 @@ void Program::run() {
 
     RepetitionGuard guard;
     Continuation point = Continuation::TitleScreen;
+    // The failure that the later ones follow from, when the run goes on at the listing writer.
+    std::optional<ErrorCode> cause;
     while (point != Continuation::End) {
         // A writer of its own for every pass: where it stands is where this pass's listing stands.
-        ListingWriter writer(console_, channels_, progress_);
+        ListingWriter writer(console_, channels_, progress_, events_);
         try {
-            runFrom(point, writer);
-            channels_.closeAll();
+            try {
+                runFrom(point, writer);
+                channels_.closeAll();
+            } catch (const std::bad_alloc&) {
+                // Memory the system refuses is a failure like any other: code 7 at the trap.
+                throwFailure(ErrorCode::OutOfMemory, ENOMEM, "");
+            }
             point = Continuation::End;
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
-            diagnosticLines_.push_back(diagnosticLine(failure));
+            // The listing writer runs after a failure on whatever that failure left open: what
+            // fails there follows from it.
+            const bool follows = point == Continuation::ListingWriter;
+            if (!follows)
+                cause = failure.code();
+            diagnosticLines_.push_back(
+                diagnosticLine(failure, follows ? cause : std::optional<ErrorCode>()));
             if (diagnostics_ >= 0)
                 writeAllOrGiveUp(diagnostics_, diagnosticLines_.back());
             const bool ends =
@@ -82,17 +101,30 @@ void Program::endOnBreak() {
     waitAfterBreak(console_);
 }
 
+template <typename Run>
+auto Program::inStage(Stage stage, long long total, Run run) {
+    events_.stageBegins(stage, total);
+    if constexpr (std::is_void_v<decltype(run())>) {
+        run();
+        events_.stageEnds();
+    } else {
+        auto result = run();
+        events_.stageEnds();
+        return result;
+    }
+}
+
 void Program::runFrom(Continuation point, ListingWriter& writer) {
     switch (point) {
         case Continuation::TitleScreen:
             runTitleAndStages();
             [[fallthrough]];
         case Continuation::ListingStage:
-            runListingStage(console_, channels_, shell_, writer);
-            stageTimes_.mark("listing");
+            inStage(Stage::Listing, listingLineCount(),
+                    [&] { runListingStage(console_, channels_, shell_, writer); });
             break;
         case Continuation::ListingWriter:
-            writer.write();
+            inStage(Stage::Listing, listingLineCount(), [&] { writer.write(); });
             break;
         case Continuation::End:
             break;
@@ -101,18 +133,32 @@ void Program::runFrom(Continuation point, ListingWriter& writer) {
 
 void Program::runTitleAndStages() {
     names_ = runTitleScreen(console_);
-    stageTimes_.start();
-    runBackupAndExport(console_, channels_, shell_, names_);
-    stageTimes_.mark("export");
-    const EntryTally copied = runFilter(console_, channels_);
-    stageTimes_.mark("filter");
-    runSortStage(console_, channels_, shell_, names_);
-    stageTimes_.mark("sort");
-    const EntryTally sorted = runReorder(console_, channels_);
+    const long long exported = inStage(Stage::Export, exportLineCount(names_), [&] {
+        return runBackupAndExport(console_, channels_, shell_, names_, events_);
+    });
+    const FilterResult filtered =
+        inStage(Stage::Filter, exported, [&] { return runFilter(console_, channels_, events_); });
+    noteRecordsLeftInPlace(filtered.blankLine, exported);
+    const long long copied = filtered.copied.count();
+    inStage(Stage::Sort, copied, [&] { runSortStage(console_, channels_, shell_, names_); });
+    const EntryTally sorted =
+        inStage(Stage::Reorder, copied, [&] { return runReorder(console_, channels_, events_); });
     entryCount_ = sorted.count();
-    stageTimes_.mark("reorder");
-    runRebuild(console_, channels_, names_, sorted, copied);
-    stageTimes_.mark("rebuild");
+    inStage(Stage::Rebuild, sorted.count(),
+            [&] { runRebuild(console_, channels_, names_, sorted, filtered.copied, events_); });
+}
+
+void Program::noteRecordsLeftInPlace(long long blankLine, long long exported) {
+    // The past-end entry is blank too, and the end of every list: only one before it is news.
+    const GivenAnswers& answers = console_.answers();
+    const bool answeredRun = answers.has(Question::ListName) && answers.has(Question::Listing);
+    if (!answeredRun || blankLine == 0 || blankLine >= exported)
+        return;
+    const std::string record = std::to_string(blankLine);
+    noticeLines_.push_back("kelvora: records from " + record + " on are left in place: record " +
+                           record + " has a blank sort text\n");
+    if (diagnostics_ >= 0)
+        writeAllOrGiveUp(diagnostics_, noticeLines_.back());
 }
 
 }  // namespace kelvora

@@ -5,6 +5,7 @@
 
 #include "app/continuation.h"
 #include "app/counting_keyboard.h"
+#include "app/stage_event_list.h"
 #include "app/stage_times.h"
 #include "console/console.h"
 #include "core/progress.h"
@@ -30,7 +31,11 @@ class Program {
     Program(Display& display, Keyboard& keyboard, std::vector<std::string> environment,
             int diagnostics = -1);
 
-    /// Runs to the program end: every file closed, the screen left as it is.
+    /// From now on `watcher` hears of every stage of the run and each entry handled.
+    void watchStages(StageEvents& watcher) { events_.add(watcher); }
+
+    /// Runs to the program end: every file closed, the screen left as it is. Memory the system
+    /// refuses during the run is ErrorCode::OutOfMemory (7) at the trap, as any failure.
     void run();
 
     Console& console() { return console_; }
@@ -41,6 +46,9 @@ class Program {
     bool endedByBreak() const { return endedByBreak_; }
     /// The diagnosticLine() of every failure the trap showed, in order.
     const std::vector<std::string>& diagnostics() const { return diagnosticLines_; }
+    /// What a run answered from its options has to say besides its failures, line by line: the
+    /// records a blank sort text left in place. Also written to `diagnostics` as they come.
+    const std::vector<std::string>& notices() const { return noticeLines_; }
 
     const ListNames& names() const { return names_; }
     long long entryCount() const { return entryCount_; }
@@ -48,6 +56,13 @@ class Program {
   private:
     void runFrom(Continuation point, ListingWriter& writer);
     void runTitleAndStages();
+    /// Runs `stage`, which is to handle `total` entries, with `run`, telling the watchers; returns
+    /// what `run` returns.
+    template <typename Run>
+    auto inStage(Stage stage, long long total, Run run);
+    /// After the filter stopped at the blank entry of `sortdir` line `blankLine`, of `exported`:
+    /// a run without keys is told which records stay where they are.
+    void noteRecordsLeftInPlace(long long blankLine, long long exported);
     /// After the break keys: closes every file and lets the user read the screen.
     void endOnBreak();
 
@@ -61,8 +76,11 @@ class Program {
     bool endedByBreak_ = false;
     int diagnostics_;
     std::vector<std::string> diagnosticLines_;
+    std::vector<std::string> noticeLines_;
     /// Each stage's time, appended to the file KELVORA_STAGE_TIMES names, when it is set.
     StageTimes stageTimes_;
+    /// Everyone who hears of the stages: the stage times and the watchers.
+    StageEventList events_;
 };
 
 }  // namespace kelvora

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "console/screen.h"
@@ -15,67 +16,65 @@ namespace {
 
 using std::chrono::milliseconds;
 
-/// The stage's message on row 12, the way the stages print it, over whatever stood there; the
-/// display told of each change, as the console does.
-void showStage(Screen& screen, Display& display, const std::string& message) {
-    screen.resetWindow();
-    screen.locate(12, 1);
-    screen.writeText(std::string(79, ' '));
-    display.changed(screen);
-    screen.locate(12, 27);
-    screen.writeText(message);
-    display.changed(screen);
-    screen.setWindow(14, 23);
-    screen.locate(14, 1);
-    display.changed(screen);
-}
-
-void echoEntries(Screen& screen, Display& display, int count) {
-    for (int i = 0; i < count; ++i) {
-        screen.writeText("C:\\PLACE\\1      entry");
-        display.changed(screen);
-        screen.writeLineEnd();
-        display.changed(screen);
-    }
-}
-
 TEST(ProgressLine, ShowsStageAndCountAtMostTenTimesASecondAndClearsAtTheEnd) {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
     std::chrono::steady_clock::time_point now{};
     NullDisplay inner;
-    ProgressLine line(
-        inner, ends[1], [] { return 2LL; }, [&] { return now; });
-    Screen screen;
+    ProgressLine line(inner, ends[1], [&] { return now; });
+    const Screen screen;
 
     const struct {
         milliseconds at;
-        std::string stage;  ///< empty: the same stage goes on
+        std::optional<Stage> begins;
+        long long total;
         int entries;
         std::string written;
+        /// The display is given its chance after the entries; otherwise only the stage's own
+        /// events show the line.
+        bool drawn = true;
     } steps[] = {
-        // Within the first tenth of a second nothing shows; then the first change after each
+        // Within the first tenth of a second nothing shows; then the first chance after each
         // tenth shows the line as it stands.
-        {milliseconds(50), "Backing up the dir.lst file", 1, ""},
-        {milliseconds(120), "", 2, "\rkelvora: Backing up the dir.lst file: 1 of 2 records\x1b[K"},
-        {milliseconds(150), "", 1, ""},
+        {milliseconds(50), Stage::Export, 4, 1, ""},
+        {milliseconds(120), {}, 0, 2, "\rkelvora: export: 3 of 4 entries\x1b[K"},
+        {milliseconds(150), {}, 0, 1, ""},
         // A new stage counts from its own start.
-        {milliseconds(200), "  Sorting dir.lst file", 2, ""},
-        {milliseconds(221), "", 1, "\rkelvora: Sorting dir.lst file: 2 of 2 records\x1b[K"},
+        {milliseconds(200), Stage::Reorder, 2, 2, ""},
+        {milliseconds(221), {}, 0, 0, "\rkelvora: reorder: 2 of 2 entries\x1b[K"},
         // Past the total there is no total to show.
-        {milliseconds(400), "", 2, "\rkelvora: Sorting dir.lst file: 3 records\x1b[K"},
+        {milliseconds(400), {}, 0, 1, "\rkelvora: reorder: 3 entries\x1b[K"},
+        // The sort counts nothing of its own: its time shows.
+        {milliseconds(500), Stage::Sort, 3, 0, "\rkelvora: sort: 0 s\x1b[K"},
+        {milliseconds(2700), {}, 0, 0, "\rkelvora: sort: 2 s\x1b[K"},
+        {milliseconds(2900), Stage::Listing, -1, 5, "\rkelvora: listing: 5 lines\x1b[K"},
+        // A stage that draws nothing shows its count every 64 entries.
+        {milliseconds(3000), Stage::Filter, 100, 63, "", false},
+        {milliseconds(3100), {}, 0, 1, "\rkelvora: filter: 64 of 100 entries\x1b[K", false},
     };
     for (const auto& step : steps) {
         now = std::chrono::steady_clock::time_point(step.at);
-        if (!step.stage.empty())
-            showStage(screen, line, step.stage);
-        echoEntries(screen, line, step.entries);
+        if (step.begins)
+            line.stageBegins(*step.begins, step.total);
+        for (int i = 0; i < step.entries; ++i)
+            line.entryDone();
+        if (step.drawn)
+            line.changed(screen);
         char bytes[256];
         const ssize_t count = ::read(ends[0], bytes, sizeof bytes);
         EXPECT_EQ(std::string(bytes, count > 0 ? static_cast<std::size_t>(count) : 0), step.written)
             << "at " << step.at.count() << " ms";
     }
-    EXPECT_EQ(inner.changes, 2 * 9 + 3 * 2);
+    EXPECT_EQ(inner.changes, static_cast<int>(std::size(steps)) - 2);
+    // Its end shows where the stage got to.
+    now += milliseconds(100);
+    line.stageEnds();
+    char ended[64];
+    const ssize_t endedCount = ::read(ends[0], ended, sizeof ended);
+    EXPECT_EQ(std::string(ended, endedCount > 0 ? static_cast<std::size_t>(endedCount) : 0),
+              "\rkelvora: filter: 64 of 100 entries\x1b[K");
+    line.flush(screen);
+    EXPECT_EQ(inner.flushes, 1);
     line.finish(screen);
     EXPECT_EQ(inner.finishes, 1);
     char bytes[16];

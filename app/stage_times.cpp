@@ -10,24 +10,24 @@
 
 namespace kelvora {
 
-StageTimes::StageTimes(const char* path)
-    : path_(path == nullptr ? "" : path), since_(std::chrono::steady_clock::now()) {}
+StageTimes::StageTimes(const char* path) : path_(path == nullptr ? "" : path) {}
 
-void StageTimes::start() {
+void StageTimes::stageBegins(Stage stage, long long /*total*/) {
+    stage_ = stage;
     since_ = std::chrono::steady_clock::now();
 }
 
-void StageTimes::mark(std::string_view stage) {
-    if (path_.empty())
+void StageTimes::stageEnds() {
+    if (path_.empty() || !stage_)
         return;
-    const auto now = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(now - since_).count();
-    since_ = now;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - since_).count();
     char number[32];
     std::snprintf(number, sizeof number, " %.6f\n", seconds);
     const FileHandle file(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (file.valid())
-        static_cast<void>(writeAll(file.get(), std::string(stage) + number));
+        static_cast<void>(writeAll(file.get(), std::string(stageName(*stage_)) + number));
+    stage_.reset();
 }
 
 }  // namespace kelvora

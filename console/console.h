@@ -58,6 +58,13 @@ class Console : public PrintDestination {
         holdsLines_ = false;
     }
 
+    /// Gives the display its chance to show what was written to the screen directly (it may wait
+    /// and coalesce).
+    void refresh() {
+        release();
+        changed();
+    }
+
     /// Brings the display up to date at once.
     void flush() {
         release();

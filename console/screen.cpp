@@ -272,6 +272,16 @@ void Screen::writeChar(std::uint8_t byte) {
     ++version_;
 }
 
+void Screen::writeTextOverWholeScreen(std::string_view bytes) {
+    const int top = top_;
+    const int bottom = bottom_;
+    top_ = 1;
+    bottom_ = rows;
+    writeText(bytes);
+    top_ = top;
+    bottom_ = bottom;
+}
+
 void Screen::writeText(std::string_view bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::size_t size = bytes.size();

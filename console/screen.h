@@ -46,6 +46,10 @@ class Screen {
     void writeChar(std::uint8_t byte);
     /// Writes every byte as writeChar would, taking runs of printable bytes in bulk.
     void writeText(std::string_view bytes);
+    /// Writes as writeText would with the whole screen for a window, the way a program that
+    /// knows nothing of the text window writes (the command interpreter): wrapping at column 80
+    /// and scrolling all 25 rows. The window stays as it was.
+    void writeTextOverWholeScreen(std::string_view bytes);
     /// Moves to column 1 of the next row, scrolling the window when the cursor is on its bottom row
     /// (or on row 25 outside the window).
     void writeLineEnd();

@@ -44,6 +44,19 @@ BreakSignalsIgnored::~BreakSignalsIgnored() {
     sigaction(SIGQUIT, &quit_, nullptr);
 }
 
+RedrawSignalsHeld::RedrawSignalsHeld() {
+    sigset_t redraw;
+    sigemptyset(&redraw);
+    sigaddset(&redraw, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &redraw, &previous_);
+    waitMask_ = previous_;
+    sigdelset(&waitMask_, SIGWINCH);
+}
+
+RedrawSignalsHeld::~RedrawSignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 sigset_t commandDefaultSignals() {
     sigset_t defaults;
     sigemptyset(&defaults);

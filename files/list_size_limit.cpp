@@ -16,12 +16,19 @@ bool beyondRecordLimit(long long size) {
     return size > RecordChannel::maxRecordNumber * RecordChannel::recordLength;
 }
 
-void refuseListBeyondRecordLimit(std::string_view listFile) {
+std::optional<long long> listFileSize(std::string_view listFile) {
     const std::optional<std::string> path = diskPathOf(examineFileName(listFile));
     struct stat status {};
     if (!path || ::stat(path->c_str(), &status) != 0)
+        return std::nullopt;
+    return status.st_size;
+}
+
+void refuseListBeyondRecordLimit(std::string_view listFile) {
+    const std::optional<long long> found = listFileSize(listFile);
+    if (!found)
         return;
-    const long long size = status.st_size;
+    const long long size = *found;
     if (!beyondRecordLimit(size))
         return;
     // A partial record at the end counts: it too would be read past the limit.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace kelvora {
@@ -13,5 +14,9 @@ bool beyondRecordLimit(long long size);
 /// can have (RecordChannel::maxRecordNumber), so that nothing of it is copied or exported. A name
 /// the file-name check refuses, or a file that is not there, is left for the open to report.
 void refuseListBeyondRecordLimit(std::string_view listFile);
+
+/// The size in bytes of the file `listFile` names; nothing when the name check refuses it or it
+/// cannot be seen.
+std::optional<long long> listFileSize(std::string_view listFile);
 
 }  // namespace kelvora

@@ -112,9 +112,9 @@ TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
          ""},
         // The program's own checks involve no system call, and say why in words.
         {[&] { table.openOutputFile("dir.lst.lst", 1); }, ErrorCode::BadFileName, 0, "dir.lst.lst",
-         "is not a valid file name"},
+         "has a second dot (\"dir.lst.lst\")"},
         {[&] { table.openOutputFile("d:x", 1); }, ErrorCode::DeviceUnavailable, 0, "d:x",
-         "names no drive"},
+         "names drive D:, and the only drive is C:"},
         {[&] { table.readRecord(256, 1, entry); }, ErrorCode::BadFileNameOrNumber, 0, "",
          "channel 256 does not exist"},
         {[&] { table.readRecord(1, 1, entry); }, ErrorCode::BadFileNameOrNumber, 0, "",

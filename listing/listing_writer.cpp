@@ -1,5 +1,7 @@
 #include "listing/listing_writer.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,7 +9,9 @@
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "core/progress.h"
+#include "core/stage_events.h"
 #include "files/channel_table.h"
+#include "files/list_size_limit.h"
 #include "listing/listing_files.h"
 
 namespace kelvora {
@@ -15,6 +19,7 @@ namespace kelvora {
 namespace {
 
 constexpr long long listSize = 49;
+constexpr long long columnSplit = (listSize + 1) / 2;
 constexpr int shownWidth = 30;
 
 std::string border(char left, char right) {
@@ -51,11 +56,19 @@ void echoEntryLine(Console& console, long long n, long long columnSplit, const s
 
 }  // namespace
 
+long long listingLineCount() {
+    const std::optional<long long> size = listFileSize(listingFile::list);
+    if (!size)
+        return -1;
+    // A line ends the listing once its right record lies past the last whole one.
+    const long long wholeRecords = *size / static_cast<long long>(sizeof(ListEntry));
+    return std::max(1LL, wholeRecords - columnSplit + 1);
+}
+
 void ListingWriter::write() {
     console_.setColor(15, 0);
     drawStatusFrame(console_);
     console_.clearWindow();
-    const long long columnSplit = (listSize + 1) / 2;
 
     printText(channels_.textOutput(listingChannel::output), border('\xC9', '\xBB'),
               Separator::LineEnd);
@@ -69,6 +82,7 @@ void ListingWriter::write() {
         const std::string right = shownText(entry);
         writeEntryLine(channels_.textOutput(listingChannel::output), n, columnSplit, left, right);
         ++progress_.listingLinesWritten;
+        events_.entryDone();
         echoEntryLine(console_, n, columnSplit, left, right);
         if (channels_.endOfFile(listingChannel::list))
             break;

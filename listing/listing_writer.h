@@ -6,6 +6,7 @@ namespace kelvora {
 
 class ChannelTable;
 class Console;
+class StageEvents;
 struct Progress;
 
 /// Writes the boxed two-column listing of the listing's record channel into its text channel,
@@ -14,9 +15,9 @@ struct Progress;
 /// listing stands.
 class ListingWriter {
   public:
-    /// Every entry line written counts in `progress`.
-    ListingWriter(Console& console, ChannelTable& channels, Progress& progress)
-        : console_(console), channels_(channels), progress_(progress) {}
+    /// Every entry line written counts in `progress` and is told to `events`.
+    ListingWriter(Console& console, ChannelTable& channels, Progress& progress, StageEvents& events)
+        : console_(console), channels_(channels), progress_(progress), events_(events) {}
 
     void write();
 
@@ -27,7 +28,12 @@ class ListingWriter {
     Console& console_;
     ChannelTable& channels_;
     Progress& progress_;
+    StageEvents& events_;
     std::uint64_t lineRecord_ = 0;
 };
+
+/// How many entry lines the writer writes for the listing's list as it is now: one for each
+/// record that pairs with one a column further on, and at least one; -1 when it cannot be seen.
+long long listingLineCount();
 
 }  // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
+#include <string>
 
 #include "core/ascii_case.h"
 #include "names/drive_prefix.h"
@@ -58,6 +60,17 @@ std::string forbiddenCharacterRule(unsigned char c) {
                "), which a file name may not hold";
     return "holds the character '" + std::string(1, static_cast<char>(c)) +
            "', which a file name may not hold";
+}
+
+/// The first character of `name` the check forbids, a drive colon excepted.
+std::optional<unsigned char> firstForbidden(std::string_view name) {
+    if (driveLetter(name))
+        name.remove_prefix(2);
+    for (char c : name) {
+        if (isForbidden(static_cast<unsigned char>(c)))
+            return static_cast<unsigned char>(c);
+    }
+    return std::nullopt;
 }
 
 /// One component as the program spelled it, with the implied dot put in (or the long base name
@@ -249,6 +262,13 @@ std::optional<std::string> ruleOf(Examined examined) {
     return std::move(examined.rule);
 }
 
+/// The checked name, or the refusal naming `name` and saying which rule it breaks.
+FileName acceptedName(std::string_view name, Examined examined) {
+    if (!examined.name)
+        refuseWithReason(examined.code, std::string(name), std::move(examined.rule));
+    return *std::move(examined.name);
+}
+
 }  // namespace
 
 Outcome<FileName> examineFileName(std::string_view name) {
@@ -267,41 +287,21 @@ std::optional<std::string> commandFileNameFault(std::string_view name) {
     return ruleOf(examineName(name, LongBase::Dropped));
 }
 
-namespace {
-
-/// The checked name, or the refusal naming `name` and saying why.
-FileName acceptedName(std::string_view name, Outcome<FileName> examined) {
-    if (!examined) {
-        const bool driveMissing = examined.code() == ErrorCode::DeviceUnavailable;
-        refuseWithReason(examined.code(), std::string(name),
-                         driveMissing ? "names no drive" : "is not a valid file name");
-    }
-    return *std::move(examined);
-}
-
-}  // namespace
-
 FileName checkFileName(std::string_view name) {
-    return acceptedName(name, examineFileName(name));
+    return acceptedName(name, examineName(name, LongBase::ImpliedDot));
 }
 
 FileName checkCommandFileName(std::string_view name) {
-    return acceptedName(name, examineCommandFileName(name));
+    return acceptedName(name, examineName(name, LongBase::Dropped));
 }
 
 bool hasForbiddenCharacter(std::string_view name) {
-    if (driveLetter(name))
-        name.remove_prefix(2);
-    for (char c : name) {
-        if (isForbidden(static_cast<unsigned char>(c)))
-            return true;
-    }
-    return false;
+    return firstForbidden(name).has_value();
 }
 
 void rejectForbiddenCharacters(std::string_view name) {
-    if (hasForbiddenCharacter(name))
-        refuseWithReason(ErrorCode::BadFileName, std::string(name), "is not a valid file name");
+    if (const std::optional<unsigned char> c = firstForbidden(name))
+        refuseWithReason(ErrorCode::BadFileName, std::string(name), forbiddenCharacterRule(*c));
 }
 
 }  // namespace kelvora

@@ -38,16 +38,18 @@ std::optional<std::string> fileNameFault(std::string_view name);
 /// Which rule of the command interpreter's reading `name` breaks; nothing when it passes.
 std::optional<std::string> commandFileNameFault(std::string_view name);
 
-/// The file-name check for an operation: raises its refusal.
+/// The file-name check for an operation: raises its refusal, its reason the rule the name
+/// breaks (fileNameFault).
 FileName checkFileName(std::string_view name);
-/// The command interpreter's reading for an operation: raises its refusal.
+/// The command interpreter's reading for an operation: raises its refusal, its reason the rule
+/// the name breaks (commandFileNameFault).
 FileName checkCommandFileName(std::string_view name);
 
 /// Only the character rule of the check: true when `name` holds a control character, a wildcard
 /// or another character the check forbids (a drive colon excepted).
 bool hasForbiddenCharacter(std::string_view name);
-/// Raises ErrorCode::BadFileName (64) when hasForbiddenCharacter(name). For names that go into a
-/// command line before any file is opened.
+/// Raises ErrorCode::BadFileName (64) when hasForbiddenCharacter(name), saying which character.
+/// For names that go into a command line before any file is opened.
 void rejectForbiddenCharacters(std::string_view name);
 
 }  // namespace kelvora

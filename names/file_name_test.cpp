@@ -33,6 +33,11 @@ TEST_P(NameCheck, CanonicalNameOrCode) {
     if (c.canonical.empty()) {
         ASSERT_TRUE(code.has_value()) << "accepted as " << result.canonical;
         EXPECT_EQ(static_cast<int>(*code), c.code);
+        // The refusal says which rule the name breaks.
+        const std::optional<Failure> failure = failureOf([&] { checkFileName(c.name); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->fileName(), c.name);
+        EXPECT_EQ(failure->reason(), fileNameFault(c.name).value_or("(no rule)"));
     } else {
         ASSERT_FALSE(code.has_value()) << "raised " << static_cast<int>(*code);
         EXPECT_EQ(result.canonical, c.canonical);

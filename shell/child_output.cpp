@@ -12,12 +12,12 @@ void ChildOutput::write(std::string_view bytes) {
     std::size_t start = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
         if (bytes[i] == '\r' && bytes[i + 1] == '\n') {
-            screen_.writeText(bytes.substr(start, i + 1 - start));
+            screen_.writeTextOverWholeScreen(bytes.substr(start, i + 1 - start));
             start = i + 2;
             ++i;
         }
     }
-    screen_.writeText(bytes.substr(start));
+    screen_.writeTextOverWholeScreen(bytes.substr(start));
     afterCarriageReturn_ = !bytes.empty() && bytes.back() == '\r';
 }
 

@@ -7,7 +7,9 @@ namespace kelvora {
 class Screen;
 
 /// Puts what a command prints onto the screen from the cursor, by the screen's own rules for
-/// control bytes. A carriage return directly followed by a line feed is one line end, not two.
+/// control bytes but over the whole screen, as the system shows a program's output: the text
+/// window neither confines nor scrolls it. A carriage return directly followed by a line feed is
+/// one line end, not two.
 class ChildOutput {
   public:
     explicit ChildOutput(Screen& screen) : screen_(screen) {}

@@ -4,15 +4,19 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "console/console.h"
 #include "core/failure.h"
+#include "core/file_handle.h"
 #include "core/signal_policy.h"
 #include "files/channel_table.h"
 #include "protection/command_files.h"
@@ -30,7 +34,8 @@ class Pipe {
     Pipe() {
         if (::pipe2(ends_, O_CLOEXEC) != 0)
             throwFailure(errno == ENOMEM || errno == ENFILE ? ErrorCode::OutOfMemory
-                                                            : ErrorCode::IllegalFunctionCall);
+                                                            : ErrorCode::IllegalFunctionCall,
+                         errno, "");
     }
     ~Pipe() {
         closeWriteEnd();
@@ -82,13 +87,33 @@ int startChild(const std::string& path, const std::vector<char*>& argv,
 /// How long output still arriving after the interpreter has ended is shown.
 constexpr std::chrono::milliseconds drainGrace{250};
 
+/// How long the wait goes on without news before the display is brought up to date all the same
+/// (so that it can show the time a long command takes), and before the end of the interpreter is
+/// looked for where the system cannot announce it.
+constexpr std::chrono::milliseconds quietWait{100};
+
+/// How much of the interpreter's output is taken at a time.
+constexpr std::size_t relayBlock = 65536;
+
+timespec timeSpan(std::chrono::milliseconds span) {
+    return {static_cast<time_t>(span.count() / 1000),
+            static_cast<long>(span.count() % 1000) * 1000000};
+}
+
 /// Shows what the child writes until it has ended, then what is left in the pipe: all of it,
 /// unless a process the child left behind keeps writing, which is shown for drainGrace at most.
-/// A process holding the pipe open, silent or writing, cannot keep the run waiting.
-void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output) {
+/// A process holding the pipe open, silent or writing, cannot keep the run waiting. The wait
+/// takes the child's end, its output and the redraw signals together (`waitMask` lets them
+/// through): a resize brings the display up to date at once, output as the display's pace allows.
+/// `buffer` holds what is read at a time.
+void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output, Console& console,
+                   std::vector<char>& buffer, const sigset_t& waitMask) {
     using Clock = std::chrono::steady_clock;
+    // Readable once the child has ended; where the system has no such handle, the end is looked
+    // for at every wake-up, as it is anyway. (The system call itself: not every C library has a
+    // function for it.)
+    const FileHandle ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     std::optional<Clock::time_point> drainEnd;
-    char buffer[65536];
     for (;;) {
         if (!drainEnd) {
             int status = 0;
@@ -97,19 +122,28 @@ void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output) {
         } else if (Clock::now() >= *drainEnd) {
             break;
         }
-        pollfd ready{readEnd, POLLIN, 0};
-        const int events = ::poll(&ready, 1, drainEnd ? 0 : 100);
+        pollfd ready[2] = {{readEnd, POLLIN, 0}, {ended.get(), POLLIN, 0}};
+        const nfds_t watched = !drainEnd && ended.valid() ? 2 : 1;
+        const timespec timeout = timeSpan(drainEnd ? std::chrono::milliseconds(0) : quietWait);
+        const int events = ::ppoll(ready, watched, &timeout, &waitMask);
         if (events < 0 && errno != EINTR)
             break;
         if (events == 0 && drainEnd)
             break;
-        if (events <= 0)
+        if (events <= 0) {
+            // A signal (a resize) or a quiet while: the display shows what it has to now.
+            console.flush();
             continue;
-        const ssize_t count = ::read(readEnd, buffer, sizeof buffer);
-        if (count > 0)
-            output.write(std::string_view(buffer, static_cast<std::size_t>(count)));
-        else if (count == 0 || errno != EINTR)
+        }
+        if (ready[0].revents == 0)
+            continue;
+        const ssize_t count = ::read(readEnd, buffer.data(), buffer.size());
+        if (count > 0) {
+            output.write(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+            console.refresh();
+        } else if (count == 0 || errno != EINTR) {
             break;
+        }
     }
     if (!drainEnd) {
         int status = 0;
@@ -154,7 +188,9 @@ void CommandShell::sort(std::string_view from, std::string_view to) {
 
 void CommandShell::runCommand(std::string_view text) {
     if (text.size() > longestCommand)
-        throwFailure(ErrorCode::IllegalFunctionCall);
+        refuseWithReason(ErrorCode::IllegalFunctionCall, "",
+                         "the command line is " + std::to_string(text.size()) +
+                             " characters long, more than " + std::to_string(longestCommand));
 
     std::string path = interpreterPath(environment_);
     std::string flag = "/C";
@@ -172,14 +208,17 @@ void CommandShell::runCommand(std::string_view text) {
     console_.flush();
     int error = 0;
     {
+        // Taken before the interpreter starts: lacking the memory starts nothing.
+        std::vector<char> buffer(relayBlock);
         Pipe pipe;
         BreakSignalsIgnored ignored;
+        RedrawSignalsHeld held;
         pid_t pid = 0;
         error = startChild(path, argv, envp, pipe.writeEnd(), pid);
         pipe.closeWriteEnd();
         if (error == 0) {
             ChildOutput output(console_.screen());
-            relayUntilEnd(pid, pipe.readEnd(), output);
+            relayUntilEnd(pid, pipe.readEnd(), output, console_, buffer, held.waitMask());
         }
     }
     if (error == ENOMEM || error == EAGAIN)

@@ -115,6 +115,92 @@ TEST_F(CommandShellTest, ChildOutputLandsOnTheScreenFromTheCursor) {
     EXPECT_EQ(screen.rowText(8).substr(0, 13), "00000endnext ");
 }
 
+// The interpreter writes as a program that knows nothing of the text window: from the cursor,
+// wrapping at column 80 and scrolling the whole screen. Once it has ended, a cursor below the
+// window gets one line end.
+TEST_F(CommandShellTest, InterpreterMessagesRunOnOverTheWholeScreen) {
+    /// "line 1\r\n" to "line COUNT\r\n".
+    const auto lines = [](int count) {
+        std::string text;
+        for (int n = 1; n <= count; ++n)
+            text += "line " + std::to_string(n) + "\\r\\n";
+        return text;
+    };
+    const struct {
+        const char* name;
+        int row;
+        std::string printed;  ///< printf's format
+        /// The start of rows after the command, by row.
+        std::vector<std::pair<int, std::string>> rows;
+        int cursorRow;
+        int cursorColumn;
+    } cases[] = {
+        {"ends inside the window",
+         14,
+         lines(2),
+         {{13, "row 13 "}, {14, "line 1 "}, {15, "line 2 "}, {16, "      "}, {24, "row 24 "}},
+         16,
+         1},
+        // Line 11 lands on row 24 and the cursor on row 25: the line end scrolls the window.
+        {"an 11-line message",
+         14,
+         lines(11),
+         {{1, "row 1 "},
+          {13, "row 13 "},
+          {14, "line 2 "},
+          {22, "line 10 "},
+          {23, "        "},
+          {24, "line 11 "},
+          {25, "       "}},
+         23,
+         1},
+        // Past row 25 the whole screen scrolls, the frame rows with it.
+        {"a 13-line message",
+         14,
+         lines(13),
+         {{1, "      "},
+          {11, "row 13 "},
+          {12, "line 1 "},
+          {13, "line 2 "},
+          {14, "line 4 "},
+          {22, "line 12 "},
+          {23, "        "},
+          {24, "line 13 "},
+          {25, "        "}},
+         23,
+         1},
+        // A long line wraps at column 80; its line end takes the cursor below the window, and the
+        // one line end after the command on to row 25.
+        {"a line of 100 characters",
+         22,
+         std::string(100, 'x') + "\\n",
+         {{22, std::string(80, 'x')}, {23, std::string(20, 'x') + " "}, {24, "row 24 "}},
+         25,
+         1},
+    };
+    for (const auto& c : cases) {
+        Console screenConsole(display, keyboard);
+        screenConsole.resetWindow();
+        for (const int row : {1, 13, 24}) {
+            screenConsole.locate(row, 1);
+            screenConsole.writeBytes("row " + std::to_string(row));
+        }
+        screenConsole.setWindow(14, 23);
+        screenConsole.locate(c.row, 1);
+        const std::string comspec = script("talk", "printf '" + c.printed + "'\n");
+        CommandShell shell(screenConsole, channels, {"COMSPEC=" + comspec});
+        shell.runCommand("anything");
+        const Screen& screen = screenConsole.screen();
+        for (const auto& [row, text] : c.rows)
+            EXPECT_EQ(screen.rowText(row).substr(0, text.size()), text)
+                << c.name << ", row " << row;
+        EXPECT_EQ(screen.cursorRow(), c.cursorRow) << c.name;
+        EXPECT_EQ(screen.cursorColumn(), c.cursorColumn) << c.name;
+        EXPECT_EQ(screen.windowTop(), 14) << c.name;
+        EXPECT_EQ(screen.windowBottom(), 23) << c.name;
+    }
+}
+
 TEST_F(CommandShellTest, CursorBelowTheWindowGetsOneLineEnd) {
     const std::string comspec = script("dot", "printf '.'\n");
     console.setWindow(14, 23);

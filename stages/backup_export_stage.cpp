@@ -1,8 +1,11 @@
 #include "stages/backup_export_stage.h"
 
+#include <optional>
+
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
+#include "core/stage_events.h"
 #include "files/channel_table.h"
 #include "files/list_size_limit.h"
 #include "names/list_names.h"
@@ -12,8 +15,13 @@
 
 namespace kelvora {
 
-void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
-                        const ListNames& names) {
+long long exportLineCount(const ListNames& names) {
+    const std::optional<long long> size = listFileSize(names.listFile);
+    return size ? *size / static_cast<long long>(sizeof(ListEntry)) + 1 : -1;
+}
+
+long long runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
+                             const ListNames& names, StageEvents& events) {
     refuseListBeyondRecordLimit(names.listFile);
     shell.copy(names.listFile, names.backup, ToNul::spaced);
     channels.closeAll();
@@ -33,16 +41,19 @@ void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& 
 
     ListEntry entry;
     const HoldingWindowLines holding(console);
-    for (long long n = 1;; ++n) {
+    long long n = 1;
+    for (;; ++n) {
         channels.readRecord(channel::exportList, n, entry);
         channels.writeFields(channel::exportOutput, entry.sortText, entry.firstText,
                              entry.secondText);
         printText(console, fieldText(entry.sortText), Separator::Nothing);
         printText(console, fieldText(entry.firstText), Separator::LineEnd);
+        events.entryDone();
         if (channels.endOfFile(channel::exportList))
             break;
     }
     channels.closeAll();
+    return n;
 }
 
 }  // namespace kelvora

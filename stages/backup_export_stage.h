@@ -5,12 +5,18 @@ namespace kelvora {
 class ChannelTable;
 class CommandShell;
 class Console;
+class StageEvents;
 struct ListNames;
 
 /// Backs up the list file of `names` with the interpreter's copy command, then exports every
 /// record of it to `sortdir` (sortText, firstText, secondText), the past-end entry included,
-/// echoing each.
-void runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
-                        const ListNames& names);
+/// echoing each and telling `events` of it. Returns the number of lines exported.
+long long runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
+                             const ListNames& names, StageEvents& events);
+
+/// How many lines the export of the list file of `names` writes as the file is now: one a
+/// record, and one for the past-end entry when it ends on a whole record; -1 when it cannot be
+/// seen.
+long long exportLineCount(const ListNames& names);
 
 }  // namespace kelvora

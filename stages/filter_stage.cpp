@@ -3,34 +3,38 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "core/stage_events.h"
 #include "files/channel_table.h"
 #include "stages/work_files.h"
 
 namespace kelvora {
 
-EntryTally runFilter(Console& console, ChannelTable& channels) {
+FilterResult runFilter(Console& console, ChannelTable& channels, StageEvents& events) {
     channels.openInputFile(workFile::exported, channel::filterInput);
     channels.openOutputFile(workFile::filtered, channel::filterOutput);
     console.clearWindow();
     console.resetWindow();
     console.setColor(15, 0);
 
-    EntryTally copied;
+    FilterResult result;
     ListEntry entry;
-    while (true) {
+    for (long long line = 1;; ++line) {
         channels.readFields(channel::filterInput, entry.sortText, entry.firstText,
                             entry.secondText);
+        events.entryDone();
         const bool blank = std::all_of(entry.sortText.begin(), entry.sortText.end(),
                                        [](char c) { return c == ' '; });
-        if (blank)
+        if (blank) {
+            result.blankLine = line;
             break;
+        }
         channels.writeFields(channel::filterOutput, entry.sortText, entry.firstText,
                              entry.secondText);
-        copied.add(entry);
+        result.copied.add(entry);
         if (channels.endOfFile(channel::filterInput))
             break;
     }
-    return copied;
+    return result;
 }
 
 }  // namespace kelvora

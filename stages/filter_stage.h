@@ -6,9 +6,19 @@ namespace kelvora {
 
 class ChannelTable;
 class Console;
+class StageEvents;
 
-/// Copies the lines of `sortdir` to `sortdir2` up to, not including, the first blank entry.
-/// Returns the tally of the entries copied.
-EntryTally runFilter(Console& console, ChannelTable& channels);
+/// What the filter did.
+struct FilterResult {
+    /// The tally of the entries copied.
+    EntryTally copied;
+    /// The line of `sortdir` whose blank entry stopped the filter; 0 when it reached the end
+    /// without one.
+    long long blankLine = 0;
+};
+
+/// Copies the lines of `sortdir` to `sortdir2` up to, not including, the first blank entry,
+/// telling `events` of each line read.
+FilterResult runFilter(Console& console, ChannelTable& channels, StageEvents& events);
 
 }  // namespace kelvora

@@ -3,11 +3,14 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/print.h"
 #include "console/status_frame.h"
 #include "core/failure.h"
+#include "core/stage_events.h"
 #include "files/channel_table.h"
 #include "names/list_names.h"
 #include "protection/list_replacement.h"
@@ -15,8 +18,24 @@
 
 namespace kelvora {
 
+namespace {
+
+/// How the entries `found` in a work file differ from those `wanted`, which `whose` says where
+/// they came from ("that went into the sort").
+std::string entriesFault(const EntryTally& found, const EntryTally& wanted,
+                         std::string_view whose) {
+    const std::string count = std::to_string(wanted.count());
+    if (found.count() != wanted.count())
+        return "holds " + std::to_string(found.count()) +
+               (found.count() == 1 ? " entry" : " entries") + ", not the " + count + " " +
+               std::string(whose);
+    return "holds other entries than the " + count + " " + std::string(whose);
+}
+
+}  // namespace
+
 void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
-                const EntryTally& sorted, const EntryTally& copied) {
+                const EntryTally& sorted, const EntryTally& copied, StageEvents& events) {
     channels.closeAll();
     console.clearWindow();
     console.resetWindow();
@@ -28,7 +47,8 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
     printText(console, names.listFile, Separator::LineEnd);
     drawStatusFrame(console);
     if (sorted != copied)
-        throwFailure(ErrorCode::InputPastEndOfFile);
+        refuseWithReason(ErrorCode::InputPastEndOfFile, std::string(workFile::sorted),
+                         entriesFault(sorted, copied, "that went into the sort"));
 
     // The sorted records go into a new file that replaces the list only once it is complete and
     // holds the entries the reorder wrote: what is read back is checked as the sort's result is.
@@ -45,10 +65,12 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
         channels.writeRecord(channel::rebuildList, n, entry);
         printText(console, fieldText(entry.firstText), Separator::NextZone);
         printText(console, fieldText(entry.sortText), Separator::LineEnd);
+        events.entryDone();
     }
     channels.closeAll();
     if (readBack != sorted)
-        throwFailure(ErrorCode::InputPastEndOfFile);
+        refuseWithReason(ErrorCode::InputPastEndOfFile, std::string(workFile::reordered),
+                         entriesFault(readBack, sorted, "that the reorder wrote"));
     replacement->replaceList(sorted.count() * static_cast<off_t>(sizeof(ListEntry)));
 
     console.resetWindow();

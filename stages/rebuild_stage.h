@@ -6,6 +6,7 @@ namespace kelvora {
 
 class ChannelTable;
 class Console;
+class StageEvents;
 struct ListNames;
 
 /// Writes the sorted entries of `sortdir4`, as many as `sorted` counts (`entryCount`), as records
@@ -15,8 +16,9 @@ struct ListNames;
 /// writing anything when `sorted`, the tally of the entries the sort returned (and the reorder
 /// wrote), is not `copied`, the tally of those that went into it, and before the list changes
 /// when the entries read back from `sortdir4` are not those `sorted` counts: a result that lost,
-/// repeated or replaced entries must not overwrite the list.
+/// repeated or replaced entries must not overwrite the list. Tells `events` of each record
+/// written.
 void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
-                const EntryTally& sorted, const EntryTally& copied);
+                const EntryTally& sorted, const EntryTally& copied, StageEvents& events);
 
 }  // namespace kelvora

@@ -2,12 +2,13 @@
 
 #include "console/console.h"
 #include "console/print.h"
+#include "core/stage_events.h"
 #include "files/channel_table.h"
 #include "stages/work_files.h"
 
 namespace kelvora {
 
-EntryTally runReorder(Console& console, ChannelTable& channels) {
+EntryTally runReorder(Console& console, ChannelTable& channels, StageEvents& events) {
     channels.openInputFile(workFile::sorted, channel::reorderInput);
     channels.openOutputFile(workFile::reordered, channel::reorderOutput);
     EntryTally read;
@@ -21,6 +22,7 @@ EntryTally runReorder(Console& console, ChannelTable& channels) {
         printText(console, fieldText(entry.firstText), Separator::LineEnd);
         channels.writeFields(channel::reorderOutput, entry.firstText, entry.secondText,
                              entry.sortText);
+        events.entryDone();
         if (channels.endOfFile(channel::reorderInput))
             break;
     }

@@ -6,10 +6,11 @@ namespace kelvora {
 
 class ChannelTable;
 class Console;
+class StageEvents;
 
 /// Reads every sorted line of `sortdir3`, echoes it and writes it to `sortdir4` with its fields
-/// back in record order (firstText, secondText, sortText). Returns the tally of the entries read
-/// (its count is `entryCount`). Leaves both files open.
-EntryTally runReorder(Console& console, ChannelTable& channels);
+/// back in record order (firstText, secondText, sortText), telling `events` of each. Returns the
+/// tally of the entries read (its count is `entryCount`). Leaves both files open.
+EntryTally runReorder(Console& console, ChannelTable& channels, StageEvents& events);
 
 }  // namespace kelvora

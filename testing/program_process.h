@@ -34,13 +34,8 @@ class ProgramProcess {
           error_(::mkstemp(errorName_)),
           input_(openInput()),
           child_([&](int) {
-              ::dup2(inputEnds_[0], 0);
-              ::dup2(output_, 1);
-              ::dup2(error_, 2);
-              if (::chdir(folder.c_str()) != 0)
-                  return 126;
-              if (inChild)
-                  inChild();
+              // Everything the exec needs is made first: `inChild` may leave no memory to make
+              // it with (a limit of the address space).
               std::vector<char*> envp;
               std::vector<std::string> entries = environment;
               for (std::string& entry : entries)
@@ -52,6 +47,13 @@ class ProgramProcess {
               for (std::string& word : words)
                   argv.push_back(word.data());
               argv.push_back(nullptr);
+              ::dup2(inputEnds_[0], 0);
+              ::dup2(output_, 1);
+              ::dup2(error_, 2);
+              if (::chdir(folder.c_str()) != 0)
+                  return 126;
+              if (inChild)
+                  inChild();
               ::execve(name.c_str(), argv.data(), envp.data());
               return 127;
           }) {

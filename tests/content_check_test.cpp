@@ -1,7 +1,7 @@
 // The list is rewritten only from the entries that went into the sort: a sort result with the
-// right number of lines but other entries is refused like a short one. Nor is it rewritten when
-// its backup does not hold its bytes, or is not the run's own, though the copy said it had made
-// it.
+// right number of lines but other entries is refused like a short one, and the reason says which.
+// Nor is it rewritten when its backup does not hold its bytes, or is not the run's own, though the
+// copy said it had made it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,15 +21,23 @@ struct WrongSort {
     std::string sortPart;
     /// A sortdir3 left by an earlier run over other records.
     bool staleResult;
+    /// The lines the result holds.
+    std::size_t lines;
+    /// Why the result is refused, on standard error.
+    std::string diagnostic;
 };
 
 void PrintTo(const WrongSort& c, std::ostream* out) {
     *out << c.name;
 }
 
+const std::string otherEntries =
+    "kelvora: error 62: Input past end of file: sortdir3: holds other entries than the 49 that "
+    "went into the sort\n";
+
 class WrongSortResult : public ::testing::TestWithParam<WrongSort> {};
 
-TEST_P(WrongSortResult, OfTheRightLengthLeavesTheListUntouched) {
+TEST_P(WrongSortResult, LeavesTheListUntouchedAndSaysWhy) {
     ScratchDirectory dir;
     const std::string original = joined(mixedCaseRecords(49));
     writeFile("dir.lst", original);
@@ -46,11 +54,13 @@ TEST_P(WrongSortResult, OfTheRightLengthLeavesTheListUntouched) {
     ProgramRun run(fakeInterpreter(dir.path(), "sort*", GetParam().sortPart));
     run.run("\r\x03x");
 
-    EXPECT_EQ(workLines("sortdir3").size(), 49u);
-    EXPECT_EQ(run.program.entryCount(), 49);
+    EXPECT_EQ(workLines("sortdir3").size(), GetParam().lines);
+    EXPECT_EQ(run.program.entryCount(), static_cast<long long>(GetParam().lines));
     EXPECT_EQ(rowText(run.screen(), 23, 15, 61), "* * * ERROR  - File not found - check file name");
     EXPECT_EQ(readFile("dir.lst"), original);
     EXPECT_EQ(readFile("dir-lst.old"), original);
+    ASSERT_FALSE(run.program.diagnostics().empty());
+    EXPECT_EQ(run.program.diagnostics().front(), GetParam().diagnostic);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,8 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WrongSort{"OneLineRepeated",
                                 "awk 'NR == 1 { line = $0 } END { for (i = 0; i < NR; i++) "
                                 "print line }' sortdir2 > sortdir3; exit 0",
-                                false},
-                      WrongSort{"StaleResultOfASortThatDidNothing", "exit 0", true}),
+                                false, 49, otherEntries},
+                      WrongSort{"StaleResultOfASortThatDidNothing", "exit 0", true, 49,
+                                otherEntries},
+                      WrongSort{"ShortResult", "head -n 20 sortdir2 > sortdir3; exit 0", false, 20,
+                                "kelvora: error 62: Input past end of file: sortdir3: holds 20 "
+                                "entries, not the 49 that went into the sort\n"},
+                      WrongSort{"OneLineLeft", "head -n 1 sortdir2 > sortdir3; exit 0", false, 1,
+                                "kelvora: error 62: Input past end of file: sortdir3: holds 1 "
+                                "entry, not the 49 that went into the sort\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BackupCheck, BackupOfTheListsSizeWithOtherBytesLeavesTheListUntouched) {

@@ -32,10 +32,11 @@ struct DiagnosticCase {
     std::function<bool()> setUp;
     /// The set-up makes the child the unprivileged user.
     bool unprivileged;
-    /// The first line on standard error.
-    std::string firstLine;
-    /// How many lines there are: the trap may show further messages on its way to the end.
-    std::size_t lines;
+    /// Every line on standard error: the trap may show further messages on its way to the end,
+    /// each marked as following the one that sent the run there.
+    std::vector<std::string> lines;
+    /// The interpreter the run is given; the build's own when empty.
+    std::string comspec = {};
 };
 
 void PrintTo(const DiagnosticCase& c, std::ostream* os) {
@@ -70,8 +71,11 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     std::optional<ProgramsForAnyUser> copies;
     if (c.unprivileged)
         copies.emplace();
+    const std::string comspec = !c.comspec.empty() ? c.comspec
+                                : copies           ? copies->interpreter()
+                                                   : interpreterProgramPath();
     ProgramProcess run(
-        dir.path(), runEnvironment(copies ? copies->interpreter() : interpreterProgramPath()),
+        dir.path(), runEnvironment(comspec),
         [&] {
             if (c.setUp && !c.setUp())
                 ::_exit(childSetupRefused);
@@ -84,9 +88,7 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
         GTEST_SKIP() << "the system does not let this test set itself up (needs root)";
     EXPECT_EQ(status, 0);
     const std::vector<std::string> lines = linesOf(run.error());
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), c.firstLine);
-    EXPECT_EQ(lines.size(), c.lines) << run.error();
+    EXPECT_EQ(lines, c.lines);
     // "kelvora: error CODE: NAME" and at least a file or a reason after it.
     for (const std::string& line : lines) {
         EXPECT_TRUE(line.starts_with("kelvora: error ")) << line;
@@ -98,41 +100,72 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     }
 }
 
+const std::string channel2Closed =
+    "kelvora: error 52: Bad file name or number: channel 2 is not open";
+
 INSTANTIATE_TEST_SUITE_P(
     Codes, Diagnostics,
     ::testing::Values(
-        // The input runs out at the name prompt, and again at the title screen after it.
+        // The input runs out at the name prompt, and again at the title screen after it: the
+        // second is a failure of its own.
         DiagnosticCase{"InputPastEnd62",
                        false,
                        "",
                        {},
                        false,
-                       "kelvora: error 62: Input past end of file: the keyboard input has ended",
-                       2},
+                       {"kelvora: error 62: Input past end of file: the keyboard input has ended",
+                        "kelvora: error 62: Input past end of file: the keyboard input has ended"}},
         DiagnosticCase{"ExtensionTyped64",
                        true,
                        "dir.lst\rn\r",
                        {},
                        false,
-                       "kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name",
-                       1},
+                       {"kelvora: error 64: Bad file name: dir.lst.lst: has a second dot "
+                        "(\"dir.lst.lst\")"}},
         DiagnosticCase{
             "MissingFolder76",
             false,
             "nodir\\list\r",
             {},
             false,
-            "kelvora: error 76: Path not found: nodir\\list.lst: No such file or directory",
-            1},
+            {"kelvora: error 76: Path not found: nodir\\list.lst: No such file or directory"}},
         // A new list cannot be made on a read-only medium: then the listing writer finds
-        // nothing open.
-        DiagnosticCase{"ReadOnlyMediumAsNobody70", false, "shelf\\dir\r", readOnlyShelfAsNobody,
-                       true,
-                       "kelvora: error 70: Permission denied: shelf\\dir.lst: Read-only file system",
-                       3},
+        // nothing open, only because of it.
         DiagnosticCase{
-            "UnwritableFolderAsNobody75", false, "shelf\\dir\r", becomeNobody, true,
-            "kelvora: error 75: Path/File access error: shelf\\dir.lst: Permission denied", 3}),
+            "ReadOnlyMediumAsNobody70",
+            false,
+            "shelf\\dir\r",
+            readOnlyShelfAsNobody,
+            true,
+            {"kelvora: error 70: Permission denied: shelf\\dir.lst: Read-only file system",
+             channel2Closed + " (follows error 70)", channel2Closed + " (follows error 70)"}},
+        DiagnosticCase{
+            "UnwritableFolderAsNobody75",
+            false,
+            "shelf\\dir\r",
+            becomeNobody,
+            true,
+            {"kelvora: error 75: Path/File access error: shelf\\dir.lst: Permission denied",
+             channel2Closed + " (follows error 75)", channel2Closed + " (follows error 75)"}},
+        DiagnosticCase{
+            "MissingInterpreter5",
+            true,
+            "\r",
+            {},
+            false,
+            {"kelvora: error 5: Illegal function call: /no/such/interpreter: No such "
+             "file or directory",
+             channel2Closed + " (follows error 5)", channel2Closed + " (follows error 5)"},
+            "/no/such/interpreter"},
+        DiagnosticCase{
+            "NameTooLongForTheCommand5",
+            true,
+            std::string(51, 'a') + "\r",
+            {},
+            false,
+            {"kelvora: error 5: Illegal function call: the command line is 126 "
+             "characters long, more than 124",
+             channel2Closed + " (follows error 5)", channel2Closed + " (follows error 5)"}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -65,6 +65,24 @@ TEST(ExitStatus, OfTheProgramIsZeroWhenAFileSizeLimitStopsAWrite) {
     EXPECT_EQ(readFile("dir-lst.old"), joined(records));
 }
 
+// What --help and --version print cannot be lost without a word: a full output fails them.
+TEST(ExitStatus, OfHelpAndVersionIsOneWhenTheirTextCannotBeWritten) {
+    ScratchDirectory dir;
+    for (const char* option : {"--help", "--version", "-h", "-V"}) {
+        const ChildEnd end = runInChild([&](int) {
+            const int full = ::open("/dev/full", O_WRONLY);
+            const int complaint = ::open("complaint", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(full, 1);
+            ::dup2(complaint, 2);
+            ::execl(programPath().c_str(), "kelvora", option, static_cast<char*>(nullptr));
+            return 127;
+        });
+        EXPECT_EQ(end.status, 1) << option;
+        EXPECT_EQ(readFile("complaint"), "kelvora: write error: No space left on device\n")
+            << option;
+    }
+}
+
 /// The interpreter's exit status for `arguments` (after its own name), run in the current
 /// folder with its output thrown away, and whether it wrote to standard error.
 struct InterpreterEnd {

@@ -94,8 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                         1,
                         {"kelvora: error 5: Illegal function call: {start}/bin/kelvora-command: "
                          "No such file or directory",
-                         "kelvora: error 52: Bad file name or number: channel 2 is not open",
-                         "kelvora: error 52: Bad file name or number: channel 2 is not open"}},
+                         "kelvora: error 52: Bad file name or number: channel 2 is not open "
+                         "(follows error 5)",
+                         "kelvora: error 52: Bad file name or number: channel 2 is not open "
+                         "(follows error 5)"}},
         // Relative to nothing that can be found again: refused before the folder is entered.
         RelativeComspec{"StartFolderGone",
                         "bin/kelvora-command",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/progress.h"
+#include "core/stage_events.h"
 #include "files/list_entry.h"
 #include "listing/listing_stage.h"
 #include "listing/listing_writer.h"
@@ -37,7 +38,8 @@ struct ListingRun : ProgramRun {
     void runStage(std::string_view keys) {
         script.type(keys);
         Progress progress;
-        ListingWriter writer(console, channels, progress);
+        StageEvents unwatched;
+        ListingWriter writer(console, channels, progress, unwatched);
         runListingStage(console, channels, shell, writer);
         channels.closeAll();
         linesWritten = progress.listingLinesWritten;

@@ -52,6 +52,7 @@ TEST_P(Answered, RunsToItsEndAndSaysHowItWent) {
     std::filesystem::create_directory(folder);
     const std::vector<std::string> records = mixedCaseRecords(30);
     writeFile(folder / "dir.lst", joined(records));
+    writeFile(folder / "empty.lst", "");
 
     // Started outside the folder, which it is given as its argument.
     ProgramProcess run(
@@ -104,14 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     {"kelvora: error 5: Illegal function call: /no/such/interpreter: No such "
                      "file or directory",
-                     "kelvora: error 52: Bad file name or number: channel 2 is not open",
-                     "kelvora: error 52: Bad file name or number: channel 2 is not open"},
+                     "kelvora: error 52: Bad file name or number: channel 2 is not open "
+                     "(follows error 5)",
+                     "kelvora: error 52: Bad file name or number: channel 2 is not open "
+                     "(follows error 5)"},
                     false,
                     false},
-        // A list name without a list: the trap would go back to the name question, which the
+        // A list that turns out empty: the trap would go back to the name question, which the
         // option answered, so the run ends.
-        AnsweredRun{"NoSuchListEndsInsteadOfAskingAgain",
-                    {"--list=other", "--listing", "lists"},
+        AnsweredRun{"EmptyListEndsInsteadOfAskingAgain",
+                    {"--list=empty", "--listing", "lists"},
                     closedInput,
                     interpreter,
                     1,
@@ -125,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                     closedInput,
                     interpreter,
                     1,
-                    {"kelvora: error 64: Bad file name: dir.lst.lst: is not a valid file name"},
+                    {"kelvora: error 64: Bad file name: dir.lst.lst: has a second dot "
+                     "(\"dir.lst.lst\")"},
                     false,
                     true},
         // One answer alone: the other question is asked, and the exit status stays 0.
@@ -147,6 +151,179 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     false,
                     true}),
+    [](const auto& info) { return info.param.name; });
+
+// Ordinary mistakes on the command line of a run without keys: each is told by its true cause,
+// and one that leaves nothing to sort leaves nothing behind.
+struct MistakeCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    int status;
+    /// Every line on standard error.
+    std::vector<std::string> errors;
+    /// The files of the two folders afterwards: where the program starts and the other one.
+    std::vector<std::string> startFiles;
+    std::vector<std::string> otherFiles;
+    /// people.lst in the other folder ends sorted.
+    bool sorted;
+};
+
+void PrintTo(const MistakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Mistakes : public ::testing::TestWithParam<MistakeCase> {};
+
+TEST_P(Mistakes, AreToldByTheirCause) {
+    const MistakeCase& c = GetParam();
+    ScratchDirectory scratch;
+    const std::filesystem::path start = scratch.path() / "lists";
+    // Longer than eight characters: the name rules could not reach it.
+    const std::filesystem::path other = scratch.path() / "longfoldername";
+    std::filesystem::create_directory(start);
+    std::filesystem::create_directory(other);
+    const std::vector<std::string> records = mixedCaseRecords(30);
+    writeFile(start / "dir.lst", joined(records));
+    writeFile(other / "people.lst", joined(records));
+
+    ProgramProcess run(start, runEnvironment(), {}, c.arguments);
+    run.endInput();
+    EXPECT_EQ(run.wait(), c.status) << run.error();
+    EXPECT_EQ(linesOf(run.error()), c.errors);
+    EXPECT_EQ(filesIn(start), c.startFiles);
+    EXPECT_EQ(filesIn(other), c.otherFiles);
+    EXPECT_EQ(readFile(other / "people.lst"), joined(c.sorted ? sortedRecords(records) : records));
+}
+
+const std::vector<std::string> onlyTheList = {"dir.lst"};
+const std::vector<std::string> onlyPeople = {"people.lst"};
+const std::vector<std::string> afterASortOfPeople = {
+    "dir", "dir.lst", "people-l.old", "people.lst", "sortdir", "sortdir2", "sortdir3", "sortdir4"};
+const std::string tryHelp = "Try 'kelvora --help' for more information.";
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Mistakes,
+    ::testing::Values(
+        MistakeCase{"MissingListIsRefusedBeforeAnythingIsMade",
+                    {"--list=peple", "--no-listing"},
+                    1,
+                    {"kelvora: peple.lst: no such list file"},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        MistakeCase{"MissingListIsRefusedAlsoWithTheListingLeftToAsk",
+                    {"--list=PEPLE"},
+                    1,
+                    {"kelvora: PEPLE.lst: no such list file"},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        // DIR/NAME runs in DIR, which is a Linux path, whatever its length.
+        MistakeCase{"FolderInTheListName",
+                    {"--list=../longfoldername/people", "--no-listing"},
+                    0,
+                    {},
+                    onlyTheList,
+                    afterASortOfPeople,
+                    true},
+        MistakeCase{"MissingListInTheNamedFolder",
+                    {"--list=../longfoldername/peple", "--no-listing"},
+                    1,
+                    {"kelvora: peple.lst: no such list file"},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        MistakeCase{"NamedFolderMissing",
+                    {"--list=../nowhere/people", "--no-listing"},
+                    1,
+                    {"kelvora: cannot run in '../nowhere': No such file or directory"},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        MistakeCase{"FolderGivenTwice",
+                    {"--list=../longfoldername/people", "--no-listing", "."},
+                    2,
+                    {"kelvora: --list=DIR/NAME names the folder to run in; give no FOLDER "
+                     "with it",
+                     tryHelp},
+                    onlyTheList,
+                    onlyPeople,
+                    false},
+        // A name the rules refuse says which rule; the run goes on to the listing stage.
+        MistakeCase{"NameTooLongBeforeItsDot",
+                    {"--list=addresses", "--no-listing"},
+                    1,
+                    {"kelvora: error 64: Bad file name: addresses.lst: has 9 characters before a "
+                     "dot (\"addresses\"); a name has at most 8"},
+                    {"dir", "dir.lst"},
+                    onlyPeople,
+                    false}),
+    [](const auto& info) { return info.param.name; });
+
+// A blank sort text ends the sort there, as the rule is; a run without keys says so on standard
+// error as a notice, and stays a success. A run at the keyboard shows the screen it always did.
+struct BlankSortTextCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string keys;
+    /// The record whose sort text is blank, of 300.
+    std::size_t blankRecord;
+    std::vector<std::string> errors;
+    int status = 0;
+};
+
+void PrintTo(const BlankSortTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlankSortText : public ::testing::TestWithParam<BlankSortTextCase> {};
+
+TEST_P(BlankSortText, IsANoticeInARunWithoutKeys) {
+    const BlankSortTextCase& c = GetParam();
+    ScratchDirectory scratch;
+    std::vector<std::string> records = mixedCaseRecords(300);
+    records[c.blankRecord - 1] = record("blank", "sort text", "");
+    writeFile("dir.lst", joined(records));
+
+    ProgramProcess run(scratch.path(), runEnvironment(), {}, c.arguments);
+    run.type(c.keys);
+    run.endInput();
+    EXPECT_EQ(run.wait(), c.status) << run.error();
+    EXPECT_EQ(linesOf(run.error()), c.errors);
+    // Sorted up to the blank sort text, the rest where it was.
+    std::vector<std::string> expected(records.begin(), records.begin() + (c.blankRecord - 1));
+    expected = sortedRecords(expected);
+    expected.insert(expected.end(), records.begin() + (c.blankRecord - 1), records.end());
+    EXPECT_EQ(readFile("dir.lst"), joined(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, BlankSortText,
+    ::testing::Values(
+        BlankSortTextCase{"WithoutKeys",
+                          {"--list=dir", "--no-listing"},
+                          "",
+                          136,
+                          {"kelvora: records from 136 on are left in place: record 136 has a "
+                           "blank sort text"}},
+        BlankSortTextCase{"InTheLastRecord",
+                          {"--list=dir", "--listing"},
+                          "",
+                          300,
+                          {"kelvora: records from 300 on are left in place: record 300 has a "
+                           "blank sort text"}},
+        // Nothing to sort: the empty result's road, after the notice.
+        BlankSortTextCase{"InTheFirstRecord",
+                          {"--list=dir", "--no-listing"},
+                          "",
+                          1,
+                          {"kelvora: records from 1 on are left in place: record 1 has a "
+                           "blank sort text",
+                           "kelvora: error 62: Input past end of file: sortdir3: the file has no "
+                           "more lines"},
+                          1},
+        BlankSortTextCase{"AtTheKeyboard", {}, "\rn\r", 136, {}},
+        BlankSortTextCase{"ListingLeftToTheKeyboard", {"--list=dir"}, "n\r", 136, {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Answered, AFolderThatCannotBeEnteredIsRefused) {

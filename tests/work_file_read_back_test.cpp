@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/file_handle.h"
+#include "core/stage_events.h"
 #include "names/list_names.h"
 #include "stages/backup_export_stage.h"
 #include "stages/filter_stage.h"
@@ -65,16 +66,17 @@ std::string stagesAsBob(const fs::path& folder, Stage after, const std::function
                 ::_exit(2);
         };
         const std::optional<Failure> failure = failureOf([&] {
-            runBackupAndExport(run.console, run.channels, run.shell, names);
+            StageEvents unwatched;
+            runBackupAndExport(run.console, run.channels, run.shell, names, unwatched);
             changeAfter(Stage::Export);
-            const EntryTally copied = runFilter(run.console, run.channels);
+            const EntryTally copied = runFilter(run.console, run.channels, unwatched).copied;
             runSortStage(run.console, run.channels, run.shell, names);
             changeAfter(Stage::Sort);
-            const EntryTally sorted = runReorder(run.console, run.channels);
+            const EntryTally sorted = runReorder(run.console, run.channels, unwatched);
             // The rebuild closes them first: the change comes once sortdir4 is complete.
             run.channels.closeAll();
             changeAfter(Stage::Reorder);
-            runRebuild(run.console, run.channels, names, sorted, copied);
+            runRebuild(run.console, run.channels, names, sorted, copied, unwatched);
         });
         run.channels.closeAllQuietly();
         return writeAll(report, outcomeOf(failure)) == 0 ? 0 : 1;
@@ -158,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                      false, [] { writeForgedByteInto("sortdir4", carol); },
                      "75: sortdir4" + replacedReason},
         ReadBackCase{"Sortdir3ReplacedAfterTheSort", Stage::Sort, 0600, false,
-                     [] { renameForgedOver("sortdir3", alice); }, "62: : "},
+                     [] { renameForgedOver("sortdir3", alice); },
+                     "62: sortdir3: holds other entries than the 30 that went into the sort"},
         // Rewritten in place, the list has only its backup to fall back on: that is checked
         // again, whole, just before.
         ReadBackCase{"BackupOfAGroupWritableListWrittenIntoBeforeAnInPlaceRewrite", Stage::Reorder,
@@ -198,19 +201,23 @@ TEST(WorkFileReadBack, EntriesReadBackFromSortdir4AreThoseTheReorderWrote) {
     const ListNames names = ListNames::of("dir");
     EntryTally copied;
     EntryTally sorted;
+    StageEvents unwatched;
     {
         ProgramRun run;
-        runBackupAndExport(run.console, run.channels, run.shell, names);
-        copied = runFilter(run.console, run.channels);
+        runBackupAndExport(run.console, run.channels, run.shell, names, unwatched);
+        copied = runFilter(run.console, run.channels, unwatched).copied;
         runSortStage(run.console, run.channels, run.shell, names);
-        sorted = runReorder(run.console, run.channels);
+        sorted = runReorder(run.console, run.channels, unwatched);
         run.channels.closeAll();
     }
     writeFile("sortdir4", forged("sortdir4"));
 
     ProgramRun rebuild;
-    EXPECT_EQ(codeOf([&] { runRebuild(rebuild.console, rebuild.channels, names, sorted, copied); }),
-              ErrorCode::InputPastEndOfFile);
+    const std::optional<Failure> failure = failureOf(
+        [&] { runRebuild(rebuild.console, rebuild.channels, names, sorted, copied, unwatched); });
+    EXPECT_EQ(outcomeOf(failure),
+              "62: sortdir4: holds other entries than the 30 that the reorder "
+              "wrote");
     EXPECT_EQ(readFile("dir.lst"), list);
 }
 

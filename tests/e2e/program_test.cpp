@@ -230,6 +230,64 @@ TEST_F(ProgramTest, SmallTerminalShowsWhatFitsAndGrowingRedraws) {
     typeAndSee(*session, "abc", "abc");
 }
 
+// While a command runs, a change of the terminal's size is acted on at once: the notice comes
+// when the terminal is too small and goes, the whole screen drawn, when it is large enough again.
+struct CommandCase {
+    std::string name;
+    /// The shell pattern of the command line the interpreter holds until it is released.
+    std::string held;
+    /// What the screen shows, at row 12, while that command runs.
+    std::string stage;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResizeDuringACommand : public ProgramTest, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(ResizeDuringACommand, RedrawsAtOnce) {
+    addList("dir.lst");
+    const fs::path started = tools_ / "started";
+    const fs::path release = tools_ / "release";
+    const std::string comspec =
+        script("holding-interpreter",
+               "case \"$2\" in " + GetParam().held + ") touch '" + started.string() +
+                   "'; while [ ! -e '" + release.string() +
+                   "' ]; do sleep 0.02; done ;; esac\nexec " + interpreter + " \"$@\"\n");
+    auto session = start({program}, 25, 80, "C.UTF-8", {"COMSPEC=" + comspec});
+    waitForNamePrompt(*session);
+    session->type(keys::enter);
+    ASSERT_TRUE(session->waitUntil([&] { return fs::exists(started); }))
+        << session->screen().text();
+    ASSERT_TRUE(session->waitForText(GetParam().stage)) << session->screen().text();
+
+    session->resize(20, 60);
+    const std::string notice = "kelvora needs 80 x 25 - this terminal is 60 x 20";
+    EXPECT_TRUE(session->waitUntil([&] { return session->text(20, 1, 48) == notice; }))
+        << session->screen().text();
+    session->resize(25, 80);
+    EXPECT_TRUE(session->waitUntil([&] {
+        return session->screen().text().find("kelvora needs") == std::string::npos &&
+               session->text(4, 35, 7) == "KELVORA" &&
+               session->screen().text().find(GetParam().stage) != std::string::npos;
+    })) << session->screen().text();
+    EXPECT_FALSE(session->exited());
+
+    writeFile(release, "");
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    EXPECT_EQ(WEXITSTATUS(session->status()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ResizeDuringACommand,
+                         testing::Values(CommandCase{"BackupCopy", "copy*dir-lst.old*",
+                                                     "(C/R for dir)"},
+                                         CommandCase{"Sort", "sort*", "Sorting dir.lst file"}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(ProgramTest, EditorKeysInTheRealTerminal) {
     addList("xyQz.lst");
     auto session = start();
@@ -542,7 +600,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignal, testing::ValuesIn(endingSign
 // the final screen once the terminal is restored, one line per message of the trap.
 TEST_F(ProgramTest, DiagnosticsFollowTheFinalScreen) {
     addList("dir.lst");
-    auto session = start({program}, 30, 80, "C.UTF-8", {"COMSPEC=/no/such/interpreter"});
+    auto session = start({program}, 33, 80, "C.UTF-8", {"COMSPEC=/no/such/interpreter"});
     waitForNamePrompt(*session);
     session->type(keys::enter);
     ASSERT_TRUE(session->waitForExit()) << session->screen().text();
@@ -550,8 +608,8 @@ TEST_F(ProgramTest, DiagnosticsFollowTheFinalScreen) {
     EXPECT_EQ(session->text(23, 5, 20), " dont know the error") << session->screen().text();
     const std::string lines[] = {
         "kelvora: error 5: Illegal function call: /no/such/interpreter: No such file or directory",
-        "kelvora: error 52: Bad file name or number: channel 2 is not open",
-        "kelvora: error 52: Bad file name or number: channel 2 is not open",
+        "kelvora: error 52: Bad file name or number: channel 2 is not open (follows error 5)",
+        "kelvora: error 52: Bad file name or number: channel 2 is not open (follows error 5)",
     };
     int row = 26;
     for (const std::string& line : lines) {
@@ -561,6 +619,27 @@ TEST_F(ProgramTest, DiagnosticsFollowTheFinalScreen) {
         EXPECT_EQ(shown.substr(0, line.size()), line) << session->screen().text();
         row += line.size() > 80 ? 2 : 1;
     }
+}
+
+// A typed name's bytes reach the terminal below the final screen as text it can show: code page
+// 437 as UTF-8, control bytes in caret notation.
+TEST_F(ProgramTest, DiagnosticsShowEveryByteOfANameAsText) {
+    addList("dir.lst");
+    auto session = start({program}, 30);
+    waitForNamePrompt(*session);
+    // é, then Ctrl+O: the name é^O.x.lst holds a control character.
+    session->type("\xc3\xa9\x0f.x" + keys::enter);
+    ASSERT_TRUE(session->waitForText("Do you want to print A new Directory (DIR) file? "))
+        << session->screen().text();
+    session->type("n" + keys::enter);
+    ASSERT_TRUE(session->waitForExit()) << session->screen().text();
+    const std::string line =
+        "kelvora: error 64: Bad file name: \xc3\xa9^O.x.lst: holds a control character (byte "
+        "15), which a file name may not hold";
+    std::string below;
+    for (int row = 26; row <= 30; ++row)
+        below += session->screen().rowText(row);
+    EXPECT_NE(below.find(line), std::string::npos) << session->screen().text();
 }
 
 // Answered from its options, the program reads no key, yet a terminal shows the screen as usual,
@@ -586,9 +665,15 @@ TEST_F(ProgramTest, ProgressLineWhileTheScreenGoesElsewhere) {
     ASSERT_TRUE(session->waitForExit(std::chrono::seconds(60))) << session->screen().text();
     EXPECT_EQ(WEXITSTATUS(session->status()), 0);
     const std::string& shown = session->transcript();
-    EXPECT_TRUE(std::regex_search(
-        shown, std::regex("\rkelvora: [A-Za-z .]+: [0-9]+ of 200000 records\x1b\\[K")))
-        << shown;
+    // Each line names its stage and counts that stage's entries.
+    const std::regex line(
+        "\rkelvora: (export|filter|reorder|rebuild): ([0-9]+) of 20000[01] "
+        "entries\x1b\\[K");
+    long long most = 0;
+    for (auto match = std::sregex_iterator(shown.begin(), shown.end(), line);
+         match != std::sregex_iterator(); ++match)
+        most = std::max(most, std::stoll((*match)[2]));
+    EXPECT_GT(most, 1) << shown;
     EXPECT_NE(shown.find("\r\x1b[Kdone"), std::string::npos) << shown;
     EXPECT_EQ(session->screen().rowText(1), "done" + std::string(76, ' '));
     EXPECT_TRUE(readFile(directory_ / "screen.txt").empty());

@@ -1,0 +1,129 @@
+// The program under limits of memory and stack: memory the system refuses anywhere is error 7,
+// told on standard error, and the run loses nothing; a small stack is enough. The programs run
+// here are built without the sanitizers, whose shadow memory and larger frames no such limit
+// allows.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testing/headless_run.h"
+#include "testing/list_fixtures.h"
+#include "testing/program_process.h"
+#include "testing/scratch_directory.h"
+
+namespace kelvora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr rlim_t kibibyte = 1024;
+
+enum class Expect {
+    /// Sorted, or refused with error 7 and nothing changed; at the lower limits the second, at
+    /// the higher ones the first.
+    SortsOrRunsOutOfMemory,
+    /// Sorted at every limit of the range.
+    Sorts,
+};
+
+struct LimitCase {
+    const char* name;
+    int resource;
+    /// The limits tried: from `from` up in steps of `step` to `to`.
+    rlim_t from;
+    rlim_t to;
+    rlim_t step;
+    Expect expect;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+/// How a run under a limit ended.
+struct LimitedRun {
+    int status;
+    std::string error;
+};
+
+/// Runs the plain program in `folder` with `resource` limited to `bytes`, with `arguments`.
+LimitedRun runLimited(const fs::path& folder, int resource, rlim_t bytes,
+                      const std::vector<std::string>& arguments) {
+    ProgramProcess run(
+        folder, runEnvironment(KELVORA_PLAIN_INTERPRETER),
+        [&] {
+            const rlimit bound{bytes, bytes};
+            if (::setrlimit(resource, &bound) != 0)
+                std::_Exit(126);
+        },
+        arguments, KELVORA_PLAIN_PROGRAM);
+    run.endInput();
+    return {run.wait(), run.error()};
+}
+
+class MemoryLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(MemoryLimits, RunOutOfMemoryAsError7AndLoseNothing) {
+    const LimitCase& c = GetParam();
+    const std::vector<std::string> records = mixedCaseRecords(300);
+    int sorted = 0;
+    int outOfMemory = 0;
+    bool starts = false;
+    for (rlim_t bytes = c.from; bytes <= c.to; bytes += c.step) {
+        ScratchDirectory dir;
+        // Below the least the program needs to start at all (the loader maps it, its heap
+        // begins) there is nothing of its own to see.
+        if (!starts) {
+            starts = runLimited(dir.path(), c.resource, bytes, {"--version"}).status == 0;
+            if (!starts)
+                continue;
+        }
+        writeFile("dir.lst", joined(records));
+        const LimitedRun run =
+            runLimited(dir.path(), c.resource, bytes, {"--list=dir", "--listing"});
+        const std::string at = std::to_string(bytes / kibibyte) + " KiB";
+        if (run.status == 0) {
+            ++sorted;
+            EXPECT_EQ(run.error, "") << at;
+            EXPECT_EQ(readFile("dir.lst"), joined(sortedRecords(records))) << at;
+            EXPECT_FALSE(readFile("dir").empty()) << at;
+            continue;
+        }
+        ASSERT_EQ(run.status, 1) << at << ": " << run.error;
+        ASSERT_NE(c.expect, Expect::Sorts) << at << ": " << run.error;
+        ++outOfMemory;
+        EXPECT_EQ(run.error.substr(0, 31), "kelvora: error 7: Out of memory")
+            << at << ": " << run.error;
+        EXPECT_EQ(readFile("dir.lst"), joined(records)) << at;
+        if (fs::exists("dir-lst.old")) {
+            EXPECT_EQ(readFile("dir-lst.old"), joined(records)) << at;
+        }
+    }
+    ASSERT_TRUE(starts) << "the program did not start within the limits";
+    EXPECT_GT(sorted, 0) << "no limit of the range was enough";
+    if (c.expect == Expect::SortsOrRunsOutOfMemory) {
+        EXPECT_GT(outOfMemory, 0) << "no limit of the range was too small";
+    }
+}
+
+// The plain program takes about 6.4 MiB of address space and 0.3 MiB of data to start; 256 KiB
+// blocks for each open file come on top.
+INSTANTIATE_TEST_SUITE_P(
+    AddressSpaceDataAndStack, MemoryLimits,
+    ::testing::Values(LimitCase{"AddressSpace", RLIMIT_AS, 4096 * kibibyte, 9216 * kibibyte,
+                                64 * kibibyte, Expect::SortsOrRunsOutOfMemory},
+                      LimitCase{"Data", RLIMIT_DATA, 128 * kibibyte, 2048 * kibibyte, 64 * kibibyte,
+                                Expect::SortsOrRunsOutOfMemory},
+                      LimitCase{"Stack", RLIMIT_STACK, 24 * kibibyte, 64 * kibibyte, 8 * kibibyte,
+                                Expect::Sorts}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace kelvora
