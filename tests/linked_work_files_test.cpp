@@ -153,6 +153,35 @@ TEST(LinkedBackup, IsRefusedBeforeTheCopy) {
     }
 }
 
+// A list may live elsewhere, reached through a symlink; but one that leads to a work file would
+// have the run write the list's records over the list itself. It is known by the file it leads
+// to, not by the link, and that work file is refused before a byte of it is written.
+class ListLinkedToAWorkFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ListLinkedToAWorkFile, IsRefusedBeforeThatWorkFileIsWritten) {
+    const std::string workFile = GetParam();
+    ScratchDirectory dir;
+    const std::string original = joined(mixedCaseRecords(30));
+    writeFile(workFile, original);
+    fs::create_symlink(workFile, "dir.lst");
+
+    const HeadlessRun run = runHeadless(dir.path(), "\rn\r");
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(workFile), original);
+    EXPECT_TRUE(fs::is_symlink("dir.lst"));
+    EXPECT_EQ(readFile("dir-lst.old"), original);
+    EXPECT_NE(run.error.find("kelvora: error 75: Path/File access error: " + workFile + ": " +
+                             protectedFile + "\n"),
+              std::string::npos)
+        << run.error;
+}
+
+// sortdir3 is written by the sort's redirection, the others by the program itself.
+INSTANTIATE_TEST_SUITE_P(WorkFiles, ListLinkedToAWorkFile,
+                         ::testing::Values("sortdir", "sortdir2", "sortdir3", "sortdir4"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // The look at a file before its open and the open are two steps: a symlink that another process
 // puts in a work file's place between them is not followed by the open either. The file it leads
 // to keeps its bytes, the link stays as it was put there, and the list is not sorted.
