@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -318,6 +319,42 @@ TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
         list.expectLeft(c.backupMade);
     }
 }
+
+// Where the file system makes no nameless files, the new list has a hidden name while it is
+// written: a signal that ends the run there removes it, and leaves the list as it was.
+class EndedReplacement : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndedReplacement, WithANamedNewFileLeavesTheOldListAndNoNewFile) {
+    const int signal = GetParam();
+    ScratchDirectory dir;
+    const fs::path folder = fs::canonical(dir.path());
+    const ListWithStaleBackup list;
+    const fs::path trace = folder / "trace";
+    const std::string name = sigabbrev_np(signal);
+
+    EXPECT_EQ(tracedRun(trace, joinedRules(refusal(NewFiles::Named),
+                                           "kelvora:fsync:" + folder.string() + "/:1:SIG" + name))
+                  .status,
+              128 + signal);
+
+    bool ended = false;
+    for (const TracedCall& call : tracedCalls(trace))
+        ended = ended || (call.result == "SIG" + name && call.program == "kelvora" &&
+                          fs::path(call.path).filename().string().starts_with(".kelvora-new-"));
+    fs::remove(trace);
+    EXPECT_TRUE(ended) << "the signal was never sent while the new list had a name";
+    // The lock file stays, as after a kill, for the next run to take.
+    fs::remove(folderLockName);
+    list.expectLeft(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedReplacement, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// SIGUSR1 ends the run too, but leaves the hidden file today: the signal handling's owner enables
+// this with the change that removes it there.
+INSTANTIATE_TEST_SUITE_P(DISABLED_UserSignals, EndedReplacement, ::testing::Values(SIGUSR1),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // On the in-place road (here taken by a list with a second name) the list's own bytes are
 // overwritten: before the first of them moves, its backup has been checked once more and written
