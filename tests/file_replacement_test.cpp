@@ -1,9 +1,10 @@
 // Every file a run puts in place of another (the sorted list, the backup) is written as a new
 // file in the destination's folder, nameless where the file system allows it, written to the disk,
-// put in place whole and the folder written to the disk after it; a failure at any step leaves
-// the destination as it was and no new file behind. A list rewritten in place is rewritten only
-// once its backup is on the disk. The calls are seen through the preloaded tracer, both where
-// nameless files work and where they are refused.
+// put in place whole and the folder written to the disk after it; a failure at any step before
+// the last leaves the destination as it was and no new file behind, and one of the folder's sync
+// is reported. A signal that ends the run removes a new file that has a name. A list rewritten in
+// place is rewritten only once its backup is on the disk. The calls are seen through the
+// preloaded tracer, both where nameless files work and where they are refused.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,7 +22,6 @@
 #include "testing/folder_lock_probe.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
-#include "testing/program_process.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_process.h"
 
