@@ -151,14 +151,21 @@ void ListReplacement::rewriteInPlace() {
         raiseOsError(FileOperation::Write, errno, backup_->givenName);
     if (const int error = syncFolder(folderOf(backup_->path)))
         raiseOsError(FileOperation::Write, error, backup_->givenName);
+    struct stat list {};
     struct stat contents {};
-    if (::fstat(handle(), &contents) != 0)
+    if (::fstat(old_.get(), &list) != 0 || ::fstat(handle(), &contents) != 0)
         raiseOsError(FileOperation::Read, errno, givenName_);
     if (const int error = copyRange(handle(), old_.get(), 0, contents.st_size))
         raiseOsError(error < 0 ? FileOperation::Read : FileOperation::Write, std::abs(error),
                      givenName_);
-    if (retryOnInterrupt([&] { return ::ftruncate(old_.get(), contents.st_size); }) != 0 ||
-        retryOnInterrupt([&] { return ::fsync(old_.get()); }) != 0)
+    if (retryOnInterrupt([&] { return ::ftruncate(old_.get(), contents.st_size); }) != 0)
+        raiseOsError(FileOperation::Write, errno, givenName_);
+    // Writing takes away the set-user and set-group bits of a writer that may not keep them; the
+    // list's owner puts them back. Another user's list keeps them only for a privileged writer.
+    if (list.st_uid == ::geteuid() && ::fchmod(old_.get(), list.st_mode & 07777) != 0 &&
+        !isUnmakeableChange(errno, old_.get()))
+        raiseOsError(FileOperation::Write, errno, givenName_);
+    if (retryOnInterrupt([&] { return ::fsync(old_.get()); }) != 0)
         raiseOsError(FileOperation::Write, errno, givenName_);
 }
 

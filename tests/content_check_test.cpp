@@ -3,6 +3,7 @@
 // Nor is it rewritten when its backup does not hold its bytes, or is not the run's own, though the
 // copy said it had made it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
@@ -79,42 +80,63 @@ INSTANTIATE_TEST_SUITE_P(
                                 "entry, not the 49 that went into the sort\n"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(BackupCheck, BackupOfTheListsSizeWithOtherBytesLeavesTheListUntouched) {
+/// A backup in place before the run that the copy leaves as it is (it could not replace it), and
+/// why the run refuses it.
+struct StaleBackup {
+    const char* name;
+    /// The backup's bytes from the list's.
+    std::string (*bytes)(const std::string& list);
+    /// Another user's file.
+    bool foreign;
+    std::string reason;
+};
+
+void PrintTo(const StaleBackup& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string otherBytes = "does not hold the same bytes as dir.lst";
+
+class BackupCheck : public ::testing::TestWithParam<StaleBackup> {};
+
+TEST_P(BackupCheck, RefusesABackupThatIsNotTheListsAndLeavesTheListUntouched) {
+    const StaleBackup& c = GetParam();
     ScratchDirectory dir;
     const std::string original = joined(mixedCaseRecords(49));
     writeFile("dir.lst", original);
-    std::string changed = original;
-    changed.back() = '!';
-    writeFile("changed", changed);
+    const std::string backup = c.bytes(original);
+    writeFile("dir-lst.old", backup);
+    if (c.foreign) {
+        ASSERT_EQ(::chown("dir-lst.old", 64001, 64001), 0);
+    }
 
-    ProgramRun run(
-        fakeInterpreter(dir.path(), "copy*dir-lst.old*", "cat changed > dir-lst.old; exit 0"));
+    ProgramRun run(fakeInterpreter(dir.path(), "copy*dir-lst.old*", "exit 0"));
     run.run("\rn\r");
 
     EXPECT_EQ(rowText(run.screen(), 23, 5, 24), " dont know the error");
-    EXPECT_EQ(readFile("dir-lst.old"), changed);
+    ASSERT_FALSE(run.program.diagnostics().empty()) << "nothing was refused";
+    EXPECT_EQ(run.program.diagnostics().front(),
+              "kelvora: error 75: Path/File access error: dir-lst.old: " + c.reason + "\n");
+    EXPECT_EQ(readFile("dir-lst.old"), backup);
     EXPECT_EQ(readFile("dir.lst"), original);
     EXPECT_FALSE(std::filesystem::exists("sortdir"));
 }
 
 // A backup counts only when it is the run's own file: another user's could be taken away or
-// changed by her as soon as the list is rewritten, whatever it holds now.
-TEST(BackupCheck, AnotherUsersFileWithTheListsBytesLeavesTheListUntouched) {
-    ScratchDirectory dir;
-    const std::string original = joined(mixedCaseRecords(49));
-    writeFile("dir.lst", original);
-
-    ProgramRun run(fakeInterpreter(dir.path(), "copy*dir-lst.old*",
-                                   "cp dir.lst dir-lst.old && chown 64001 dir-lst.old; exit 0"));
-    run.run("\rn\r");
-
-    ASSERT_FALSE(run.program.diagnostics().empty()) << "nothing was refused";
-    EXPECT_EQ(run.program.diagnostics().front(),
-              "kelvora: error 75: Path/File access error: dir-lst.old: belongs to uid 64001, not "
-              "to this run's user\n");
-    EXPECT_EQ(readFile("dir.lst"), original);
-    EXPECT_FALSE(std::filesystem::exists("sortdir"));
-}
+// changed by her as soon as the list is rewritten, whatever it holds now. One that holds the
+// list's bytes and more is no copy of it either.
+INSTANTIATE_TEST_SUITE_P(
+    Backups, BackupCheck,
+    ::testing::Values(
+        StaleBackup{"OfTheListsSizeWithOtherBytes",
+                    [](const std::string& list) { return list.substr(0, list.size() - 1) + "!"; },
+                    false, otherBytes},
+        StaleBackup{"LongerWithTheListsBytesFirst",
+                    [](const std::string& list) { return list + list.substr(0, 96); }, false,
+                    otherBytes},
+        StaleBackup{"AnotherUsersWithTheListsBytes", [](const std::string& list) { return list; },
+                    true, "belongs to uid 64001, not to this run's user"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // a rule it cannot, naming the rule and what is wrong with it: a mistyped rule never lets a test
 // run without its fault.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <optional>
@@ -38,8 +39,8 @@ constexpr int unreadable = 125;
 const std::string copied = "1 file(s) copied\n";
 const std::string syncFailed = "COPY: write error: Input/output error\n0 file(s) copied\n";
 const std::string notAnAction =
-    " is neither an errno name nor FIFO nor a signal the library sends (SIGKILL, SIGTERM, "
-    "SIGINT or SIGHUP)";
+    " is neither an errno name nor FIFO nor SYMLINK nor a signal the library sends (SIGKILL, "
+    "SIGTERM, SIGINT, SIGHUP or SIGUSR1)";
 const std::string longPath(600, 'p');
 const std::string longRule = "*:fsync:" + std::string(700, 'p') + ":*:EIO";
 
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"EveryCall", "*:fsync:*:*:EIO", 1, syncFailed, ""},
         RulesCase{"FirstCall", "kelvora-command:fsync:*:1:EIO", 1, syncFailed, ""},
         RulesCase{"MistypedAction", "*:fsync:*:*:EIOO", unreadable, "", "EIOO" + notAnAction},
-        RulesCase{"SignalNotSent", "*:fsync:*:*:SIGUSR1", unreadable, "", "SIGUSR1" + notAnAction},
+        RulesCase{"SignalSent", "*:fsync:*:1:SIGUSR1", 128 + SIGUSR1, "", ""},
+        RulesCase{"SignalNotSent", "*:fsync:*:*:SIGUSR2", unreadable, "", "SIGUSR2" + notAnAction},
         RulesCase{"CallNotIntercepted", "*:fsynk:*:*:EIO", unreadable, "",
                   "fsynk is not a call the library intercepts (tmpfile, create, open, fsync, "
                   "rename, link, unlink, fchmod, fchown or write)"},

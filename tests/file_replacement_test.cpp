@@ -1,14 +1,16 @@
 // Every file a run puts in place of another (the sorted list, the backup) is written as a new
 // file in the destination's folder, nameless where the file system allows it, written to the disk,
-// put in place whole and the folder written to the disk after it; a failure at any step leaves
-// the destination as it was and no new file behind. A list rewritten in place is rewritten only
-// once its backup is on the disk. The calls are seen through the preloaded tracer, both where
-// nameless files work and where they are refused.
+// put in place whole and the folder written to the disk after it; a failure at any step before
+// the last leaves the destination as it was and no new file behind, and one of the folder's sync
+// is reported. A signal that ends the run removes a new file that has a name. A list rewritten in
+// place is rewritten only once its backup is on the disk. The calls are seen through the
+// preloaded tracer, both where nameless files work and where they are refused.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -20,8 +22,8 @@
 #include "testing/folder_lock_probe.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
-#include "testing/program_process.h"
 #include "testing/scratch_directory.h"
+#include "testing/test_process.h"
 
 namespace kelvora {
 
@@ -49,15 +51,12 @@ std::string joinedRules(const std::string& first, const std::string& second) {
 }
 
 /// A whole headless run in the current folder that sorts the list and declines the listing,
-/// with the calls traced to `trace` and `faults` applied; its exit status.
-int tracedRun(const fs::path& trace, const std::string& faults) {
+/// with the calls traced to `trace` and `faults` applied.
+HeadlessRun tracedRun(const fs::path& trace, const std::string& faults) {
     std::vector<std::string> environment = runEnvironment();
     for (const std::string& entry : callFaultEnvironment(trace, faults))
         environment.push_back(entry);
-    ProgramProcess run(fs::current_path(), environment);
-    run.type("\rn\r");
-    run.endInput();
-    return run.wait();
+    return runHeadless(fs::current_path(), "\rn\r", environment);
 }
 
 /// The names in the current folder that a replacement could have left.
@@ -126,7 +125,7 @@ TEST_P(Replacement, NewFilesAreSyncedPutInPlaceWholeAndTheirFolderSynced) {
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const fs::path trace = folder / ("trace" + std::to_string(run));
-        ASSERT_EQ(tracedRun(trace, refusal(GetParam())), 0);
+        ASSERT_EQ(tracedRun(trace, refusal(GetParam())).status, 0);
         const std::vector<TracedCall> calls = tracedCalls(trace);
         fs::remove(trace);
         expectPlacedSafely(calls, folder / "dir-lst.old", GetParam());
@@ -180,7 +179,7 @@ TEST_P(FailedReplacement, LeavesTheDestinationAsItWasAndNoNewFile) {
         faults.replace(at, 6, folder.string());
     const fs::path trace = folder / "trace";
 
-    EXPECT_EQ(tracedRun(trace, joinedRules(refusal(files), faults)), 0);
+    EXPECT_EQ(tracedRun(trace, joinedRules(refusal(files), faults)).status, 0);
 
     bool hit = false;
     for (const TracedCall& call : tracedCalls(trace))
@@ -207,6 +206,85 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailedReplacement,
                                     nameOf(std::get<1>(info.param));
                          });
 
+// After the new file takes the destination's place its folder is forced to the disk, so that the
+// new name survives a crash. Where that fails the run says so (57), though the list is sorted
+// already; a folder that cannot be synced at all (EINVAL) has nothing to force, and is no
+// failure. On the in-place road the backup's folder is forced before a byte of the list moves,
+// and a failure there leaves the list as it was.
+struct FolderSync {
+    const char* name;
+    /// The list has a second name, and is rewritten in place.
+    bool secondName;
+    const char* error;
+    /// The run's line on standard error; empty for none.
+    std::string reported;
+    bool sorted;
+    friend void PrintTo(const FolderSync& c, std::ostream* out) { *out << c.name; }
+};
+
+class FolderNotSynced : public ::testing::TestWithParam<FolderSync> {};
+
+TEST_P(FolderNotSynced, IsReportedUnlessItCannotBeSyncedAtAll) {
+    const FolderSync& c = GetParam();
+    ScratchDirectory dir;
+    const fs::path folder = fs::canonical(dir.path());
+    const std::vector<std::string> records = mixedCaseRecords(300);
+    writeFile("dir.lst", joined(records));
+    if (c.secondName)
+        fs::create_hard_link("dir.lst", "same.lst");
+    const fs::path trace = folder / "trace";
+
+    const HeadlessRun run = tracedRun(trace, "kelvora:fsync:" + folder.string() + "$:*:" + c.error);
+
+    bool met = false;
+    for (const TracedCall& call : tracedCalls(trace))
+        met =
+            met || (call.call == "fsync" && call.path == folder.string() && call.result == c.error);
+    fs::remove(trace);
+    EXPECT_TRUE(met) << "the folder was never synced";
+    EXPECT_EQ(run.status, 0);
+    if (c.reported.empty()) {
+        EXPECT_EQ(run.error, "");
+    } else {
+        EXPECT_TRUE(run.error.starts_with(c.reported + "\n")) << run.error;
+    }
+    EXPECT_TRUE(readFile("dir.lst") ==
+                (c.sorted ? joined(sortedRecords(records)) : joined(records)))
+        << (c.sorted ? "not sorted" : "the list changed");
+    EXPECT_TRUE(readFile("dir-lst.old") == joined(records)) << "the backup does not hold the list";
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FolderNotSynced,
+    ::testing::Values(
+        FolderSync{"RenamedEIO", false, "EIO",
+                   "kelvora: error 57: Device I/O error: dir.lst: Input/output error", true},
+        FolderSync{"RenamedEINVAL", false, "EINVAL", "", true},
+        FolderSync{"InPlaceEIO", true, "EIO",
+                   "kelvora: error 57: Device I/O error: dir-lst.old: Input/output error", false},
+        FolderSync{"InPlaceEINVAL", true, "EINVAL", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The copy's new file is in place when its folder fails to sync; the copy says it failed all the
+// same, and counts nothing copied.
+TEST(CopyFolderNotSynced, IsAFailureUnlessItCannotBeSyncedAtAll) {
+    for (const std::string error : {"EIO", "EINVAL"}) {
+        SCOPED_TRACE(error);
+        ScratchDirectory dir;
+        const std::string folder = fs::canonical(dir.path()).string();
+        writeFile("a", "alpha\n");
+        const ProcessResult result = runInterpreter(dir.path(), "copy a b", "/dev/null", [&] {
+            useCallFaults("/dev/null", "kelvora-command:fsync:" + folder + "$:*:" + error);
+        });
+        EXPECT_EQ(result.status, error == "EIO" ? 1 : 0);
+        EXPECT_EQ(result.output,
+                  error == "EIO" ? "COPY: cannot replace b: Input/output error\n0 file(s) copied\n"
+                                 : "1 file(s) copied\n");
+        EXPECT_EQ(readFile("b"), "alpha\n");
+    }
+}
+
 // Killed at the last step before its new file takes the destination's place, a replacement
 // leaves the destination as it was and, with nameless files, nothing else.
 TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
@@ -228,7 +306,8 @@ TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
         const fs::path trace = folder / "trace";
 
         EXPECT_EQ(
-            tracedRun(trace, std::string(c.program) + ":fsync:" + folder.string() + "/:1:SIGKILL"),
+            tracedRun(trace, std::string(c.program) + ":fsync:" + folder.string() + "/:1:SIGKILL")
+                .status,
             c.status);
 
         bool killed = false;
@@ -240,6 +319,42 @@ TEST(KilledReplacement, JustBeforeThePlacingLeavesTheOldFileAndNothingElse) {
         list.expectLeft(c.backupMade);
     }
 }
+
+// Where the file system makes no nameless files, the new list has a hidden name while it is
+// written: a signal that ends the run there removes it, and leaves the list as it was.
+class EndedReplacement : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndedReplacement, WithANamedNewFileLeavesTheOldListAndNoNewFile) {
+    const int signal = GetParam();
+    ScratchDirectory dir;
+    const fs::path folder = fs::canonical(dir.path());
+    const ListWithStaleBackup list;
+    const fs::path trace = folder / "trace";
+    const std::string name = sigabbrev_np(signal);
+
+    EXPECT_EQ(tracedRun(trace, joinedRules(refusal(NewFiles::Named),
+                                           "kelvora:fsync:" + folder.string() + "/:1:SIG" + name))
+                  .status,
+              128 + signal);
+
+    bool ended = false;
+    for (const TracedCall& call : tracedCalls(trace))
+        ended = ended || (call.result == "SIG" + name && call.program == "kelvora" &&
+                          fs::path(call.path).filename().string().starts_with(".kelvora-new-"));
+    fs::remove(trace);
+    EXPECT_TRUE(ended) << "the signal was never sent while the new list had a name";
+    // The lock file stays, as after a kill, for the next run to take.
+    fs::remove(folderLockName);
+    list.expectLeft(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedReplacement, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// SIGUSR1 ends the run too, but leaves the hidden file today: the signal handling's owner enables
+// this with the change that removes it there.
+INSTANTIATE_TEST_SUITE_P(DISABLED_UserSignals, EndedReplacement, ::testing::Values(SIGUSR1),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // On the in-place road (here taken by a list with a second name) the list's own bytes are
 // overwritten: before the first of them moves, its backup has been checked once more and written
@@ -257,7 +372,7 @@ TEST(KilledInPlaceRewrite, HalfWayLeavesEveryRecordInTheBackupOnTheDisk) {
     fs::create_hard_link("dir.lst", "same.lst");
     const fs::path trace = folder / "trace";
 
-    EXPECT_EQ(tracedRun(trace, "kelvora:write:" + folder.string() + "/dir.lst:2:SIGKILL"),
+    EXPECT_EQ(tracedRun(trace, "kelvora:write:" + folder.string() + "/dir.lst:2:SIGKILL").status,
               128 + SIGKILL);
 
     EXPECT_TRUE(readFile("dir-lst.old") == original) << "the backup does not hold the list";

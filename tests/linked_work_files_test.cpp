@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "testing/call_trace.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/scratch_directory.h"
@@ -150,6 +152,91 @@ TEST(LinkedBackup, IsRefusedBeforeTheCopy) {
             << run.error;
     }
 }
+
+// A list may live elsewhere, reached through a symlink; but one that leads to a work file would
+// have the run write the list's records over the list itself. It is known by the file it leads
+// to, not by the link, and that work file is refused before a byte of it is written.
+class ListLinkedToAWorkFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ListLinkedToAWorkFile, IsRefusedBeforeThatWorkFileIsWritten) {
+    const std::string workFile = GetParam();
+    ScratchDirectory dir;
+    const std::string original = joined(mixedCaseRecords(30));
+    writeFile(workFile, original);
+    fs::create_symlink(workFile, "dir.lst");
+
+    const HeadlessRun run = runHeadless(dir.path(), "\rn\r");
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(workFile), original);
+    EXPECT_TRUE(fs::is_symlink("dir.lst"));
+    EXPECT_EQ(readFile("dir-lst.old"), original);
+    EXPECT_NE(run.error.find("kelvora: error 75: Path/File access error: " + workFile + ": " +
+                             protectedFile + "\n"),
+              std::string::npos)
+        << run.error;
+}
+
+// sortdir3 is written by the sort's redirection, the others by the program itself.
+INSTANTIATE_TEST_SUITE_P(WorkFiles, ListLinkedToAWorkFile,
+                         ::testing::Values("sortdir", "sortdir2", "sortdir3", "sortdir4"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The look at a file before its open and the open are two steps: a symlink that another process
+// puts in a work file's place between them is not followed by the open either. The file it leads
+// to keeps its bytes, the link stays as it was put there, and the list is not sorted.
+struct SwappedForALink {
+    const char* file;
+    /// The program that makes the file: the program itself, or the interpreter for SORT's output.
+    const char* program;
+    /// The refusal on standard error; none where the interpreter is refused the file.
+    bool refused;
+    friend void PrintTo(const SwappedForALink& c, std::ostream* out) { *out << c.file; }
+};
+
+class WorkFileSwappedForALink : public ::testing::TestWithParam<SwappedForALink> {};
+
+TEST_P(WorkFileSwappedForALink, AtItsOpenIsNotFollowed) {
+    const SwappedForALink& c = GetParam();
+    ScratchDirectory dir;
+    const fs::path folder = fs::canonical(dir.path());
+    const std::string original = joined(mixedCaseRecords(30));
+    const std::string elsewhere = "a file the link leads to\n";
+    writeFile("dir.lst", original);
+    // Where the fault library's symlink leads.
+    const std::string target = std::string(c.file) + ".target";
+    writeFile(target, elsewhere);
+    const fs::path trace = folder / "trace";
+    std::vector<std::string> environment = runEnvironment();
+    for (const std::string& entry :
+         callFaultEnvironment(trace, std::string(c.program) +
+                                         ":create:" + (folder / c.file).string() + "$:1:SYMLINK"))
+        environment.push_back(entry);
+
+    const HeadlessRun run = runHeadless(folder, "\ry\r", environment);
+
+    bool swapped = false;
+    for (const TracedCall& call : tracedCalls(trace))
+        swapped = swapped || (call.result == "SYMLINK" && call.program == c.program);
+    EXPECT_TRUE(swapped) << "the file was never made that way";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(target), elsewhere);
+    EXPECT_TRUE(fs::is_symlink(c.file));
+    EXPECT_EQ(readFile("dir.lst"), original);
+    EXPECT_EQ(readFile("dir-lst.old"), original);
+    const std::string refusal =
+        std::string("kelvora: error 75: Path/File access error: ") + c.file + ": " + symlink;
+    if (c.refused) {
+        EXPECT_NE(run.error.find(refusal + "\n"), std::string::npos) << run.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkFiles, WorkFileSwappedForALink,
+                         ::testing::Values(SwappedForALink{"sortdir", "kelvora", true},
+                                           SwappedForALink{"sortdir2", "kelvora", true},
+                                           SwappedForALink{"sortdir3", "kelvora-command", false},
+                                           SwappedForALink{"sortdir4", "kelvora", true}),
+                         [](const auto& info) { return std::string(info.param.file); });
 
 }  // namespace
 

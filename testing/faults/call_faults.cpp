@@ -9,20 +9,22 @@
 // CALL is one of tmpfile (an open with O_TMPFILE; PATH is its folder), create (an open with
 // O_CREAT), open (any other open; never traced), fsync (fsync and fdatasync), rename, link,
 // unlink, fchmod, fchown and write (write, pwrite, copy_file_range and sendfile, by the written
-// file; never traced). KIND is f for a file,
-// d for a folder, - when unknown; INODE is that of the file synced, created or placed (the
-// destination after a rename or link). Paths are absolute: descriptors are named through
-// /proc/self/fd (a file without a name reads "FOLDER/#INODE (deleted)"). RESULT is 0 or the
-// errno name of a failure; a call that sends a signal or puts a FIFO in place (below) is traced
-// once with the action's name before it, and once more when it is made.
+// file; never traced). KIND is f for a file, d for a folder, - when unknown; INODE is that of the
+// file synced, created or placed (the destination after a rename or link). Paths are absolute:
+// descriptors are named through /proc/self/fd (a file without a name reads "FOLDER/#INODE
+// (deleted)"). RESULT is 0 or the errno name of a failure; a call that sends a signal or puts a
+// FIFO or a symlink in place (below) is traced once with the action's name before it, and once
+// more when it is made.
 //
 // A rule applies in a program whose name is PROGRAM (or any, for *), to a call of CALL whose
 // path or second path contains PATH (* for any), at its NTH such call in the process (* for
-// every one). ACTION is an errno name (EIO, EOPNOTSUPP, EPERM, ENOSPC, ...):
-// the call then fails with it and does nothing; or a signal name (SIGKILL, SIGTERM, SIGINT,
-// SIGHUP): the process sends it to itself first, and the call goes on if it still runs; or
-// FIFO: the file at PATH is replaced by a FIFO just before the call is made, as another process
-// could do between the program's look at a file and its open.
+// every one). A PATH that ends in $ must end the path: "FOLDER$" names the folder alone, where
+// "FOLDER/" names the files in it and "FOLDER" both. ACTION is an errno name (EIO, EPERM,
+// ENOSPC, ...): the call then fails with it and does nothing; or a signal name (SIGKILL,
+// SIGTERM, SIGINT, SIGHUP, SIGUSR1): the process sends it to itself first, and the call goes on
+// if it still runs; or FIFO or SYMLINK: the file at the call's path is replaced by a FIFO, or by a
+// symbolic link to that path with ".target" added, just before the call is made, as another
+// process could do between the program's look at a file and its open.
 //
 // An empty rule (';' at an end or doubled) is none. A rule the library cannot read (not five
 // fields, an empty field, a call it does not intercept, an NTH that is not * or a count from 1,
@@ -59,6 +61,9 @@ constexpr int unreadableRulesStatus = 125;
 constexpr const char* interceptedCalls[] = {"tmpfile", "create", "open",   "fsync",  "rename",
                                             "link",    "unlink", "fchmod", "fchown", "write"};
 
+/// What a rule puts in place of the file at the call's path before the call.
+enum class Swap { None, Fifo, Symlink };
+
 struct Rule {
     char program[64];
     char call[16];
@@ -66,7 +71,8 @@ struct Rule {
     long nth;  // 0 for every call
     int error;
     int signal;
-    bool fifo;
+    /// What the file at the call's path is replaced with first.
+    Swap swap;
     long seen;
 };
 
@@ -75,8 +81,11 @@ struct Named {
     int value;
 };
 
-constexpr Named signals[] = {
-    {"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+constexpr Named signals[] = {{"SIGKILL", SIGKILL},
+                             {"SIGTERM", SIGTERM},
+                             {"SIGINT", SIGINT},
+                             {"SIGHUP", SIGHUP},
+                             {"SIGUSR1", SIGUSR1}};
 
 Rule rules[maxRules];
 int ruleCount = 0;
@@ -221,10 +230,13 @@ void readRule(const char* text) {
         refuseRule(text, "%s is neither * nor a count from 1", nth);
     rule.error = errorNumber(action);
     rule.signal = signalNumber(action);
-    rule.fifo = std::strcmp(action, "FIFO") == 0;
-    if (rule.error == 0 && rule.signal == 0 && !rule.fifo)
+    rule.swap = std::strcmp(action, "FIFO") == 0      ? Swap::Fifo
+                : std::strcmp(action, "SYMLINK") == 0 ? Swap::Symlink
+                                                      : Swap::None;
+    if (rule.error == 0 && rule.signal == 0 && rule.swap == Swap::None)
         refuseRule(
-            text, "%s is neither an errno name nor FIFO nor a signal the library sends (%s)",
+            text,
+            "%s is neither an errno name nor FIFO nor SYMLINK nor a signal the library sends (%s)",
             action,
             namesOf(
                 signals, [](const Named& signal) { return signal.name; }, known, sizeof known));
@@ -347,6 +359,28 @@ void trace(const char* call, Status status, const char* path, const char* second
     syscall(SYS_close, fd);
 }
 
+/// Whether `path` contains the rule's `piece`, or ends with it when `piece` ends in '$'.
+bool matchesPath(const char* path, const char* piece) {
+    const std::size_t length = std::strlen(piece);
+    if (length == 0 || piece[length - 1] != '$')
+        return std::strstr(path, piece) != nullptr;
+    const std::size_t pathLength = std::strlen(path);
+    return pathLength >= length - 1 &&
+           std::strncmp(path + pathLength - (length - 1), piece, length - 1) == 0;
+}
+
+/// Replaces the file at `path` by what `swap` says.
+void swapFile(const char* path, Swap swap) {
+    syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+    if (swap == Swap::Fifo) {
+        syscall(SYS_mknodat, AT_FDCWD, path, S_IFIFO | 0644, 0);
+        return;
+    }
+    char target[pathSize];
+    joinInto(target, sizeof target, path, ".target");
+    syscall(SYS_symlinkat, target, AT_FDCWD, path);
+}
+
 /// What the rules say about this call: an errno to fail with, or 0 to make it. A signal is
 /// traced and sent here, and the call is then made if the process still runs.
 int decide(const char* call, const char* path, const char* second) {
@@ -356,16 +390,15 @@ int decide(const char* call, const char* path, const char* second) {
             (std::strcmp(rule.program, "*") != 0 && std::strcmp(rule.program, programName) != 0))
             continue;
         const bool anyPath = std::strcmp(rule.path, "*") == 0;
-        if (!anyPath && std::strstr(path, rule.path) == nullptr &&
-            (second == nullptr || std::strstr(second, rule.path) == nullptr))
+        if (!anyPath && !matchesPath(path, rule.path) &&
+            (second == nullptr || !matchesPath(second, rule.path)))
             continue;
         const long seen = __atomic_add_fetch(&rule.seen, 1, __ATOMIC_RELAXED);
         if (rule.nth != 0 && seen != rule.nth)
             continue;
-        if (rule.fifo) {
-            trace(call, {}, path, second, "FIFO");
-            syscall(SYS_unlinkat, AT_FDCWD, path, 0);
-            syscall(SYS_mknodat, AT_FDCWD, path, S_IFIFO | 0644, 0);
+        if (rule.swap != Swap::None) {
+            trace(call, {}, path, second, rule.swap == Swap::Fifo ? "FIFO" : "SYMLINK");
+            swapFile(path, rule.swap);
             return 0;
         }
         if (rule.signal != 0) {

@@ -25,10 +25,12 @@ field() { dpkg-deb -f "$package" "$1"; }
 [ "$(field Package)" = kelvora ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
-field Depends | grep -q 'libc6' || fail "Depends lacks libc6: $(field Depends)"
-field Depends | grep -q 'libtinfo6\|libncursesw6\|libncurses6' ||
+# grep reads all of a pipe here: stopping at the first match (-q) could end the writer with
+# SIGPIPE, and pipefail would take that for a failed check.
+field Depends | grep 'libc6' >/dev/null || fail "Depends lacks libc6: $(field Depends)"
+field Depends | grep 'libtinfo6\|libncursesw6\|libncurses6' >/dev/null ||
     fail "Depends lacks the terminal library: $(field Depends)"
-field Description | grep -q 'alphabetical order' || fail "Description: $(field Description)"
+field Description | grep 'alphabetical order' >/dev/null || fail "Description: $(field Description)"
 [ "$(field Description | wc -l)" -gt 1 ] || fail "Description has no long text"
 
 dpkg -x "$package" "$scratch/root"

@@ -51,10 +51,12 @@ for elf in "$scratch"/root/usr/libexec/kelvora/{kelvora,kelvora-command,kelvora-
     "$scratch/root/usr/bin/kelvora-list"; do
     program=${elf##*/}
     [ -f "$elf" ] || fail "$program is not in the package"
-    readelf -h "$elf" | grep -q 'Type:.*DYN' || fail "$program is not position-independent"
-    readelf -d "$elf" | grep -q 'FLAGS_1).*PIE' || fail "$program is not a PIE executable"
-    readelf -d "$elf" | grep -q 'BIND_NOW' || fail "$program is not linked with -z now"
-    readelf -l "$elf" | grep -q 'GNU_RELRO' || fail "$program has no RELRO segment"
+    # grep reads all of a pipe here: stopping at the first match (-q) could end the writer with
+    # SIGPIPE, and pipefail would take that for a failed check.
+    readelf -h "$elf" | grep 'Type:.*DYN' >/dev/null || fail "$program is not position-independent"
+    readelf -d "$elf" | grep 'FLAGS_1).*PIE' >/dev/null || fail "$program is not a PIE executable"
+    readelf -d "$elf" | grep 'BIND_NOW' >/dev/null || fail "$program is not linked with -z now"
+    readelf -l "$elf" | grep 'GNU_RELRO' >/dev/null || fail "$program has no RELRO segment"
     symbols=$(readelf --dyn-syms -W "$elf")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
     # kelvora-list hands no buffer whose size the compiler knows to a function with a checked
