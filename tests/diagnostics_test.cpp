@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,8 +14,8 @@
 #include "testing/file_bytes.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
+#include "testing/program_as_user.h"
 #include "testing/program_process.h"
-#include "testing/programs_for_any_user.h"
 #include "testing/run_support.h"
 #include "testing/test_support.h"
 
@@ -28,9 +27,9 @@ struct DiagnosticCase {
     std::string name;
     bool withList;
     std::string keys;
-    /// Sets the child up (its user, its mounts); false when the system refuses.
+    /// Sets the child up (its mounts) as root; false when the system refuses.
     std::function<bool()> setUp;
-    /// The set-up makes the child the unprivileged user.
+    /// The program runs as the unprivileged user.
     bool unprivileged;
     /// The first line on standard error.
     std::string firstLine;
@@ -42,14 +41,13 @@ void PrintTo(const DiagnosticCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-/// The folder "shelf", mounted read-only over itself, as the unprivileged user.
-bool readOnlyShelfAsNobody() {
+/// The folder "shelf", mounted read-only over itself.
+bool readOnlyShelf() {
     const std::string folder = (std::filesystem::current_path() / "shelf").string();
     const char* path = folder.c_str();
     // The absolute path reaches the new mount.
     return privateMounts() && ::mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
-           ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
-           becomeNobody();
+           ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 class Diagnostics : public ::testing::TestWithParam<DiagnosticCase> {};
@@ -66,22 +64,13 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     if (c.withList)
         writeFile("dir.lst", joined(records));
 
-    // The unprivileged user runs copies it can reach wherever the build lies.
-    std::optional<ProgramsForAnyUser> copies;
-    if (c.unprivileged)
-        copies.emplace();
-    ProgramProcess run(
-        dir.path(), runEnvironment(copies ? copies->interpreter() : interpreterProgramPath()),
-        [&] {
-            if (c.setUp && !c.setUp())
-                ::_exit(childSetupRefused);
-        },
-        {}, copies ? copies->program() : programPath());
+    ProgramProcess run = c.unprivileged ? programAs(nobody, dir.path(), runEnvironment(), c.setUp)
+                                        : ProgramProcess(dir.path(), runEnvironment());
     run.type(c.keys);
     run.endInput();
     const int status = run.wait();
     if (status == childSetupRefused)
-        GTEST_SKIP() << "the system does not let this test set itself up (needs root)";
+        GTEST_SKIP() << run.error();
     EXPECT_EQ(status, 0);
     const std::vector<std::string> lines = linesOf(run.error());
     ASSERT_FALSE(lines.empty());
@@ -126,13 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
             1},
         // A new list cannot be made on a read-only medium: then the listing writer finds
         // nothing open.
-        DiagnosticCase{"ReadOnlyMediumAsNobody70", false, "shelf\\dir\r", readOnlyShelfAsNobody,
-                       true,
-                       "kelvora: error 70: Permission denied: shelf\\dir.lst: Read-only file system",
-                       3},
         DiagnosticCase{
-            "UnwritableFolderAsNobody75", false, "shelf\\dir\r", becomeNobody, true,
-            "kelvora: error 75: Path/File access error: shelf\\dir.lst: Permission denied", 3}),
+            "ReadOnlyMediumAsNobody70", false, "shelf\\dir\r", readOnlyShelf, true,
+            "kelvora: error 70: Permission denied: shelf\\dir.lst: Read-only file system", 3},
+        DiagnosticCase{
+            "UnwritableFolderAsNobody75",
+            false,
+            "shelf\\dir\r",
+            {},
+            true,
+            "kelvora: error 75: Path/File access error: shelf\\dir.lst: Permission denied",
+            3}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
