@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,18 +23,21 @@ inline std::vector<std::string> runEnvironment(
     return {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec};
 }
 
-/// Runs the built program in `folder` with `keys` typed and then the end of input; `inChild`
-/// runs in the child just before the program starts (to take another user's part, say).
-inline HeadlessRun runHeadless(const std::filesystem::path& folder, std::string_view keys,
-                               const std::vector<std::string>& environment = runEnvironment(),
-                               const std::function<void()>& inChild = {}) {
-    ProgramProcess run(folder, environment, inChild);
+/// Types `keys` into the started `run`, ends its input and waits for its end.
+inline HeadlessRun finishHeadless(ProgramProcess& run, std::string_view keys) {
     run.type(keys);
     run.endInput();
     HeadlessRun result;
     result.status = run.wait();
     result.error = run.error();
     return result;
+}
+
+/// Runs the built program in `folder` with `keys` typed and then the end of input.
+inline HeadlessRun runHeadless(const std::filesystem::path& folder, std::string_view keys,
+                               const std::vector<std::string>& environment = runEnvironment()) {
+    ProgramProcess run(folder, environment);
+    return finishHeadless(run, keys);
 }
 
 }  // namespace kelvora

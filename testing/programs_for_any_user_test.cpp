@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/file_bytes.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -30,18 +31,23 @@ int statusAsNobody(const std::string& program, const char* argument) {
         .status;
 }
 
-// The unprivileged user starts the copies wherever the build lies, and they go with the object.
+// The unprivileged user starts the copies wherever the build lies; a program is copied only once
+// it is asked for, and the copies go with the object.
 TEST(ProgramsForAnyUser, StartAsTheUnprivilegedUserAndGoAfterwards) {
     std::filesystem::path folder;
     {
         ProgramsForAnyUser copies;
         folder = std::filesystem::path(copies.program()).parent_path();
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"kelvora"});
         const std::vector<int> statuses{statusAsNobody(copies.program(), "--version"),
-                                        statusAsNobody(copies.interpreter(), "/X")};
+                                        statusAsNobody(copies.interpreter(), "/X"),
+                                        statusAsNobody(copies.listTool(), "--version")};
         if (statuses.front() == childSetupRefused)
             GTEST_SKIP() << "needs root: setresuid to the unprivileged user";
         // The interpreter refuses a switch other than /C with status 2.
-        EXPECT_EQ(statuses, (std::vector<int>{0, 2}));
+        EXPECT_EQ(statuses, (std::vector<int>{0, 2, 0}));
+        EXPECT_EQ(filesIn(folder),
+                  (std::vector<std::string>{"kelvora", "kelvora-command", "kelvora-list"}));
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
 }

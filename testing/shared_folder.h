@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testing/file_bytes.h"
 #include "testing/headless_run.h"
+#include "testing/program_as_user.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_support.h"
 
@@ -60,14 +62,13 @@ class SharedFolder {
     std::filesystem::path path_;
 };
 
-/// Runs the built program in `folder` as `user`, with `keys` typed and then the end of input.
+/// Runs the built program in `folder` as `user` (see programAs()), with `keys` typed and then
+/// the end of input.
 inline HeadlessRun runHeadlessAs(const TestUser& user, const std::filesystem::path& folder,
                                  std::string_view keys,
                                  const std::vector<std::string>& environment = runEnvironment()) {
-    return runHeadless(folder, keys, environment, [&] {
-        if (!becomeUser(user))
-            ::_exit(126);
-    });
+    ProgramProcess run = programAs(user, folder, environment);
+    return finishHeadless(run, keys);
 }
 
 }  // namespace kelvora

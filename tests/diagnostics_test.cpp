@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,8 +14,8 @@
 #include "testing/file_bytes.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
+#include "testing/program_as_user.h"
 #include "testing/program_process.h"
-#include "testing/programs_for_any_user.h"
 #include "testing/run_support.h"
 #include "testing/test_support.h"
 
@@ -28,9 +27,9 @@ struct DiagnosticCase {
     std::string name;
     bool withList;
     std::string keys;
-    /// Sets the child up (its user, its mounts); false when the system refuses.
+    /// Sets the child up (its mounts) as root; false when the system refuses.
     std::function<bool()> setUp;
-    /// The set-up makes the child the unprivileged user.
+    /// The program runs as the unprivileged user.
     bool unprivileged;
     /// Every line on standard error: the trap may show further messages on its way to the end,
     /// each marked as following the one that sent the run there.
@@ -43,14 +42,13 @@ void PrintTo(const DiagnosticCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-/// The folder "shelf", mounted read-only over itself, as the unprivileged user.
-bool readOnlyShelfAsNobody() {
+/// The folder "shelf", mounted read-only over itself.
+bool readOnlyShelf() {
     const std::string folder = (std::filesystem::current_path() / "shelf").string();
     const char* path = folder.c_str();
     // The absolute path reaches the new mount.
     return privateMounts() && ::mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
-           ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
-           becomeNobody();
+           ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 class Diagnostics : public ::testing::TestWithParam<DiagnosticCase> {};
@@ -67,25 +65,15 @@ TEST_P(Diagnostics, EachTrapMessageIsALineOnStandardError) {
     if (c.withList)
         writeFile("dir.lst", joined(records));
 
-    // The unprivileged user runs copies it can reach wherever the build lies.
-    std::optional<ProgramsForAnyUser> copies;
-    if (c.unprivileged)
-        copies.emplace();
-    const std::string comspec = !c.comspec.empty() ? c.comspec
-                                : copies           ? copies->interpreter()
-                                                   : interpreterProgramPath();
-    ProgramProcess run(
-        dir.path(), runEnvironment(comspec),
-        [&] {
-            if (c.setUp && !c.setUp())
-                ::_exit(childSetupRefused);
-        },
-        {}, copies ? copies->program() : programPath());
+    const std::vector<std::string> environment =
+        runEnvironment(c.comspec.empty() ? interpreterProgramPath() : c.comspec);
+    ProgramProcess run = c.unprivileged ? programAs(nobody, dir.path(), environment, c.setUp)
+                                        : ProgramProcess(dir.path(), environment);
     run.type(c.keys);
     run.endInput();
     const int status = run.wait();
     if (status == childSetupRefused)
-        GTEST_SKIP() << "the system does not let this test set itself up (needs root)";
+        GTEST_SKIP() << run.error();
     EXPECT_EQ(status, 0);
     const std::vector<std::string> lines = linesOf(run.error());
     EXPECT_EQ(lines, c.lines);
@@ -135,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ReadOnlyMediumAsNobody70",
             false,
             "shelf\\dir\r",
-            readOnlyShelfAsNobody,
+            readOnlyShelf,
             true,
             {"kelvora: error 70: Permission denied: shelf\\dir.lst: Read-only file system",
              channel2Closed + " (follows error 70)", channel2Closed + " (follows error 70)"}},
@@ -143,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
             "UnwritableFolderAsNobody75",
             false,
             "shelf\\dir\r",
-            becomeNobody,
+            {},
             true,
             {"kelvora: error 75: Path/File access error: shelf\\dir.lst: Permission denied",
              channel2Closed + " (follows error 75)", channel2Closed + " (follows error 75)"}},

@@ -21,6 +21,7 @@
 #include "testing/every_byte_list.h"
 #include "testing/file_bytes.h"
 #include "testing/headless_run.h"
+#include "testing/program_as_user.h"
 #include "testing/program_process.h"
 #include "testing/run_support.h"
 #include "testing/scratch_directory.h"
@@ -348,15 +349,17 @@ TEST(ListTool, ALinkedOrSharedListKeepsItsNamesAndOwner) {
         }
         struct stat before {};
         ASSERT_EQ(::stat("people.lst", &before), 0);
-        const auto asNobody = [shared] {
-            if (shared && !becomeNobody())
-                ::_exit(126);
-        };
-        ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin"}, asNobody,
-                           {"import", "--replace", "people.lst"}, listToolPath());
+        const std::vector<std::string> environment{"PATH=/usr/bin:/bin"};
+        const std::vector<std::string> arguments{"import", "--replace", "people.lst"};
+        ProgramProcess run =
+            shared ? programAs(nobody, dir.path(), environment, {}, arguments, listToolPath())
+                   : ProgramProcess(dir.path(), environment, {}, arguments, listToolPath());
         run.type("Cy,Long,Mid\n");
         run.endInput();
-        ASSERT_EQ(run.wait(), 0) << run.error();
+        const int status = run.wait();
+        if (status == childSetupRefused)
+            GTEST_SKIP() << run.error();
+        ASSERT_EQ(status, 0) << run.error();
         struct stat after {};
         ASSERT_EQ(::stat("people.lst", &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);

@@ -84,6 +84,8 @@ TEST_P(ForeignFile, NeverReceivesARecordAndIsReplacedOrRefused) {
     ASSERT_TRUE(kept.valid());
 
     const HeadlessRun run = runHeadlessAs(bob, shared.path(), "\ry\r");
+    if (run.status == childSetupRefused)
+        GTEST_SKIP() << run.error;
 
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(bytesOf(kept.get()), hers) << "alice's file changed";
@@ -152,6 +154,8 @@ TEST(ForeignFile, OldListingLeftWhereThereIsNoListingToCopy) {
     shared.writeAs(alice, "dir.old", "alice's old listing\r\n", 0666);
 
     const HeadlessRun run = runHeadlessAs(bob, shared.path(), "\ry\r");
+    if (run.status == childSetupRefused)
+        GTEST_SKIP() << run.error;
 
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.error, "");

@@ -20,7 +20,7 @@
 #include "testing/folder_lock_probe.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
-#include "testing/program_process.h"
+#include "testing/program_as_user.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -72,17 +72,9 @@ class SharedFolder : public ::testing::Test {
 
     /// Runs the program as the first user, after `setUp` when there is one.
     HeadlessRun runAsFirstUser(const std::function<bool()>& setUp = {}) {
-        ProgramProcess run(scratch_.path(), runEnvironment(),
-                           [&] {
-                               if ((setUp && !setUp()) || !becomeUser(alice))
-                                   ::_exit(childSetupRefused);
-                           },
-                           {"--list=dir", "--no-listing", "lists"});
-        run.endInput();
-        HeadlessRun result;
-        result.status = run.wait();
-        result.error = run.error();
-        return result;
+        ProgramProcess run = programAs(alice, scratch_.path(), runEnvironment(), setUp,
+                                       {"--list=dir", "--no-listing", "lists"});
+        return finishHeadless(run, "");
     }
 
     ScratchDirectory scratch_;
@@ -109,7 +101,7 @@ TEST_F(SharedFolder, AUserWhoCanOnlyReadTheFolderCannotStopARun) {
 
     const HeadlessRun run = runAsFirstUser();
     if (run.status == childSetupRefused)
-        GTEST_SKIP() << "the system does not let this test change its user (needs root)";
+        GTEST_SKIP() << run.error;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.error, "");
     EXPECT_EQ(readFile(folder_ / "dir.lst"), joined(sortedRecords(records_)));
@@ -119,10 +111,7 @@ TEST_F(SharedFolder, AUserWhoCanOnlyReadTheFolderCannotStopARun) {
 TEST_F(SharedFolder, AKilledRunLeavesTheLockFreeAndTheNextRunTakesIt) {
     shareFolder(alice.uid, 02750);
     // It waits at the title screen for a name that never comes.
-    ProgramProcess first(folder_, runEnvironment(), [] {
-        if (!becomeUser(alice))
-            ::_exit(childSetupRefused);
-    });
+    ProgramProcess first = programAs(alice, folder_, runEnvironment());
     ASSERT_TRUE(waitForFolderLock(folder_));
     ::kill(first.pid(), SIGKILL);
     EXPECT_EQ(first.wait(), 128 + SIGKILL);
@@ -205,7 +194,7 @@ TEST_P(LockRefused, BeforeAnythingIsTouchedWithTheCause) {
 
     const HeadlessRun run = runAsFirstUser(c.setUp);
     if (run.status == childSetupRefused)
-        GTEST_SKIP() << "the system does not let this test set itself up (needs root)";
+        GTEST_SKIP() << run.error;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.error, "kelvora: cannot lock the folder 'lists': " + folderLockName + ": " +
                              c.reason + "\n");

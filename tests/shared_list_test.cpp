@@ -67,6 +67,8 @@ TEST_P(SharedList, StaysItsOwnersAndItsCopiesReadableByItsReadersAlone) {
     const std::string aclBefore = aclBytesOf(listPath);
 
     const HeadlessRun run = runHeadlessAs(bob, shared.path(), "\ry\r");
+    if (run.status == childSetupRefused)
+        GTEST_SKIP() << run.error;
 
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.error, "");

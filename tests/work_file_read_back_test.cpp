@@ -26,6 +26,8 @@
 #include "stages/reorder_stage.h"
 #include "stages/sort_stage.h"
 #include "testing/list_fixtures.h"
+#include "testing/programs_for_any_user.h"
+#include "testing/run_support.h"
 #include "testing/shared_folder.h"
 
 namespace kelvora {
@@ -45,16 +47,23 @@ std::string outcomeOf(const std::optional<Failure>& failure) {
            failure->reason();
 }
 
+/// What stagesAsBob() gives when the system does not let the child take bob's part.
+const std::string refusedOutcome = "the system does not let this test take bob's part (needs root)";
+
 /// Runs the alphabetizing stages on dir.lst in `folder` as bob, in a child process, with
 /// `change` made after `after` (it starts as root and takes the other user's part itself); what
 /// they raised (see outcomeOf).
 std::string stagesAsBob(const fs::path& folder, Stage after, const std::function<void()>& change) {
+    // The sort stage starts the interpreter as bob.
+    const std::string interpreter = programsForAnyUser().interpreter();
     const ChildEnd end = runInChild([&](int report) {
         // The team's members leave their files writable by the team.
         ::umask(002);
-        if (::chdir(folder.c_str()) != 0 || !actAs(bob))
+        if (::chdir(folder.c_str()) != 0)
             return 1;
-        ProgramRun run;
+        if (!actAs(bob))
+            return childSetupRefused;
+        ProgramRun run(interpreter);
         const ListNames names = ListNames::of("dir");
         const auto changeAfter = [&](Stage stage) {
             if (stage != after)
@@ -81,6 +90,8 @@ std::string stagesAsBob(const fs::path& folder, Stage after, const std::function
         run.channels.closeAllQuietly();
         return writeAll(report, outcomeOf(failure)) == 0 ? 0 : 1;
     });
+    if (end.status == childSetupRefused)
+        return refusedOutcome;
     return end.status == 0 ? end.report : "the child failed: " + std::to_string(end.status);
 }
 
@@ -144,6 +155,8 @@ TEST_P(WorkFileReadBack, ChangedByAnotherUserIsRefusedBeforeTheListChanges) {
         fs::create_hard_link(shared.path() / "dir.lst", shared.path() / "same.lst");
 
     const std::string outcome = stagesAsBob(shared.path(), c.after, c.change);
+    if (outcome == refusedOutcome)
+        GTEST_SKIP() << outcome;
 
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(readFile(shared.path() / "dir.lst"), list);
@@ -185,6 +198,8 @@ TEST(WorkFileReadBack, MadeBeforehandByAnotherUserIsNotTheOneTheRunReadsBack) {
         if (::pwrite(hers.get(), line.data(), line.size(), 0) != 106)
             ::_exit(3);
     });
+    if (outcome == refusedOutcome)
+        GTEST_SKIP() << outcome;
 
     EXPECT_EQ(outcome, "0");
     EXPECT_EQ(readFile(shared.path() / "dir.lst"), joined(sortedRecords(records)));
