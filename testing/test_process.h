@@ -3,14 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "testing/built_programs.h"
-#include "testing/child_process.h"
-#include "testing/file_bytes.h"
+#include "testing/program_process.h"
 
 namespace kelvora {
 
@@ -22,36 +20,30 @@ struct ProcessResult {
 };
 
 /// Runs the built interpreter as {path, "/C", text} in `directory` with standard input from
-/// `input` (a path, /dev/null by default). `inChild` runs in the child just before exec.
-/// `interpreter` is the program to run, the build's own by default.
+/// `input` (a path, /dev/null by default) and the test's own environment (ProgramProcess with
+/// ownEnvironment). `inChild` runs in the child just before exec. `interpreter` is the program
+/// to run, the build's own by default.
 inline ProcessResult runInterpreter(const std::filesystem::path& directory, const std::string& text,
                                     const std::string& input = "/dev/null",
                                     const std::function<void()>& inChild = {},
                                     const std::string& interpreter = interpreterProgramPath()) {
-    char outputName[] = "/tmp/kv-out-XXXXXX";
-    char errorName[] = "/tmp/kv-err-XXXXXX";
-    const int output = mkstemp(outputName);
-    const int error = mkstemp(errorName);
-    const ChildEnd end = runInChild([&](int) {
-        const int in = open(input.c_str(), O_RDONLY);
-        if (in < 0 || chdir(directory.c_str()) != 0)
-            return 127;
-        dup2(in, 0);
-        dup2(output, 1);
-        dup2(error, 2);
-        if (inChild)
-            inChild();
-        execl(interpreter.c_str(), interpreter.c_str(), "/C", text.c_str(), nullptr);
-        return 127;
-    });
+    const std::string inputPath = std::filesystem::absolute(input).string();
+    ProgramProcess run(
+        directory, ownEnvironment,
+        [&] {
+            const int in = ::open(inputPath.c_str(), O_RDONLY);
+            if (in < 0)
+                ::_exit(127);
+            ::dup2(in, 0);
+            if (inChild)
+                inChild();
+        },
+        {"/C", text}, interpreter);
+    run.endInput();
     ProcessResult result;
-    result.status = end.status;
-    result.output = readFile(outputName);
-    result.error = readFile(errorName);
-    close(output);
-    close(error);
-    unlink(outputName);
-    unlink(errorName);
+    result.status = run.wait();
+    result.output = run.output();
+    result.error = run.error();
     return result;
 }
 
