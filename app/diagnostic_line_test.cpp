@@ -31,7 +31,7 @@ TEST(DiagnosticLine, CodeNameThenTheFileAndTheSystemsReason) {
 
 TEST(DiagnosticLine, AFollowingFailureNamesTheCodeItFollows) {
     EXPECT_EQ(diagnosticLine(Failure(ErrorCode::BadFileNameOrNumber, "", "channel 2 is not open"),
-                             ErrorCode::IllegalFunctionCall),
+                             followedError(ErrorCode::IllegalFunctionCall)),
               "kelvora: error 52: Bad file name or number: channel 2 is not open (follows error "
               "5)\n");
 }

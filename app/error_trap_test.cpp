@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
 
 #include "console/console.h"
+#include "protection/backup_check.h"
 #include "testing/null_display.h"
 #include "testing/scripted_keyboard.h"
 
@@ -68,6 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
         TrapCase{61, 5, " dont know the error", Continuation::ListingWriter},
         TrapCase{200, 5, " dont know the error", Continuation::ListingWriter}),
     [](const auto& info) { return "Code" + std::to_string(info.param.code); });
+
+// A backup copy that failed raises the code of its system error, and the run goes on from it
+// as from 75 whatever the error.
+TEST(Trap, AFailedBackupGoesOnAs75Does) {
+    NullDisplay display;
+    ScriptedKeyboard keys;
+    Console console(display, keys);
+    const Continuation as75 = reportFailure(console, ErrorCode::PathFileAccessError);
+    for (int error = 1; error < 134; ++error)
+        EXPECT_EQ(reportFailure(console, copyFailureCode(error)), as75) << std::strerror(error);
+    EXPECT_EQ(copyFailureCode(EIO), ErrorCode::DeviceIoError);
+    EXPECT_EQ(copyFailureCode(EROFS), ErrorCode::PermissionDenied);
+    EXPECT_EQ(copyFailureCode(ENOSPC), ErrorCode::DiskFull);
+    EXPECT_EQ(copyFailureCode(EACCES), ErrorCode::PathFileAccessError);
+}
 
 }  // namespace
 

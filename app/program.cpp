@@ -20,6 +20,7 @@
 #include "stages/rebuild_stage.h"
 #include "stages/reorder_stage.h"
 #include "stages/sort_stage.h"
+#include "stages/work_files.h"
 
 namespace kelvora {
 
@@ -59,10 +60,11 @@ void Program::run() {
     RepetitionGuard guard;
     Continuation point = Continuation::TitleScreen;
     // The failure that the later ones follow from, when the run goes on at the listing writer.
-    std::optional<ErrorCode> cause;
+    std::string cause;
     while (point != Continuation::End) {
         // A writer of its own for every pass: where it stands is where this pass's listing stands.
         ListingWriter writer(console_, channels_, progress_, events_);
+        failedCommand_.clear();
         try {
             try {
                 runFrom(point, writer);
@@ -75,12 +77,13 @@ void Program::run() {
         } catch (const Failure& failure) {
             const Continuation next = reportFailure(console_, failure.code());
             // The listing writer runs after a failure on whatever that failure left open: what
-            // fails there follows from it.
-            const bool follows = point == Continuation::ListingWriter;
-            if (!follows)
-                cause = failure.code();
-            diagnosticLines_.push_back(
-                diagnosticLine(failure, follows ? cause : std::optional<ErrorCode>()));
+            // fails there follows from it. What fails after a failed command in the same pass
+            // follows from that.
+            const bool afterFailure = point == Continuation::ListingWriter;
+            const std::string follows = afterFailure ? cause : failedCommand_;
+            if (!afterFailure)
+                cause = followedError(failure.code());
+            diagnosticLines_.push_back(diagnosticLine(failure, follows));
             if (diagnostics_ >= 0)
                 writeAllOrGiveUp(diagnostics_, diagnosticLines_.back());
             const bool ends =
@@ -140,12 +143,23 @@ void Program::runTitleAndStages() {
         inStage(Stage::Filter, exported, [&] { return runFilter(console_, channels_, events_); });
     noteRecordsLeftInPlace(filtered.blankLine, exported);
     const long long copied = filtered.copied.count();
-    inStage(Stage::Sort, copied, [&] { runSortStage(console_, channels_, shell_, names_); });
+    const std::optional<CommandReason> sortFailure = inStage(
+        Stage::Sort, copied, [&] { return runSortStage(console_, channels_, shell_, names_); });
+    if (sortFailure)
+        noteFailedCommand(
+            "sort", commandFailureLine("sort", *sortFailure, workFile::filtered, workFile::sorted));
     const EntryTally sorted =
         inStage(Stage::Reorder, copied, [&] { return runReorder(console_, channels_, events_); });
     entryCount_ = sorted.count();
     inStage(Stage::Rebuild, sorted.count(),
             [&] { runRebuild(console_, channels_, names_, sorted, filtered.copied, events_); });
+}
+
+void Program::noteFailedCommand(std::string_view command, std::string line) {
+    failedCommand_ = "the failed " + std::string(command);
+    diagnosticLines_.push_back(std::move(line));
+    if (diagnostics_ >= 0)
+        writeAllOrGiveUp(diagnostics_, diagnosticLines_.back());
 }
 
 void Program::noteRecordsLeftInPlace(long long blankLine, long long exported) {

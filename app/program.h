@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/continuation.h"
@@ -44,7 +45,8 @@ class Program {
     const Progress& progress() const { return progress_; }
     /// The break keys ended the run.
     bool endedByBreak() const { return endedByBreak_; }
-    /// The diagnosticLine() of every failure the trap showed, in order.
+    /// The diagnosticLine() of every failure the trap showed, in order, and before the first that
+    /// follows a failed command the commandFailureLine() of that command.
     const std::vector<std::string>& diagnostics() const { return diagnosticLines_; }
     /// What a run answered from its options has to say besides its failures, line by line: the
     /// records a blank sort text left in place. Also written to `diagnostics` as they come.
@@ -63,6 +65,9 @@ class Program {
     /// After the filter stopped at the blank entry of `sortdir` line `blankLine`, of `exported`:
     /// a run without keys is told which records stay where they are.
     void noteRecordsLeftInPlace(long long blankLine, long long exported);
+    /// The command `command` ("sort") failed, as `line` (a commandFailureLine()) says: the line
+    /// joins the diagnostics, and the failures of this pass are marked as following it.
+    void noteFailedCommand(std::string_view command, std::string line);
     /// After the break keys: closes every file and lets the user read the screen.
     void endOnBreak();
 
@@ -77,6 +82,9 @@ class Program {
     int diagnostics_;
     std::vector<std::string> diagnosticLines_;
     std::vector<std::string> noticeLines_;
+    /// What the failures of this pass follow from, a command that failed in it ("the failed
+    /// sort"); empty when none did.
+    std::string failedCommand_;
     /// Each stage's time, appended to the file KELVORA_STAGE_TIMES names, when it is set.
     StageTimes stageTimes_;
     /// Everyone who hears of the stages: the stage times and the watchers.

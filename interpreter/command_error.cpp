@@ -4,8 +4,8 @@
 
 namespace kelvora {
 
-void raiseSystemError(const std::string& what, int error) {
-    throw CommandError(what + ": " + std::strerror(error));
+void raiseSystemError(const std::string& what, int error, CommandFile file) {
+    throw CommandError(what + ": " + std::strerror(error), error, file);
 }
 
 }  // namespace kelvora

@@ -1,8 +1,14 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <new>
+#include <optional>
+#include <string>
 
 #include "core/signal_policy.h"
 #include "core/standard_descriptors.h"
+#include "interpreter/failure_reason.h"
 #include "interpreter/interpreter.h"
 
 using namespace kelvora;
@@ -19,9 +25,13 @@ int main(int argc, char** argv) {
         std::fputs("usage: kelvora-command /C COMMAND-LINE\n", stderr);
         return 2;
     }
+    Streams streams;
+    streams.reason = reasonDescriptor(std::getenv(std::string(reasonDescriptorVariable).c_str()));
     try {
-        return interpret(*text, Streams{}, sortOptionsFromEnvironment());
+        return interpret(*text, streams, sortOptionsFromEnvironment());
     } catch (const std::exception& failure) {
+        const bool memory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
+        tellReason(streams.reason, {memory ? ENOMEM : 0, CommandFile::None, failure.what()});
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;
     }

@@ -9,8 +9,10 @@
 
 #include "interpreter/command_error.h"
 #include "interpreter/command_path.h"
+#include "interpreter/failure_reason.h"
 #include "interpreter/file_copy.h"
 #include "interpreter/file_descriptor.h"
+#include "names/file_name.h"
 #include "protection/copy_access.h"
 #include "protection/regular_file.h"
 #include "replacement/atomic_replacement.h"
@@ -29,11 +31,12 @@ mode_t creationMode() {
 void raiseReplacementError(const ReplacementError& error, const std::string& destination) {
     switch (error.step) {
         case ReplacementError::Step::Create:
-            raiseSystemError("cannot create a file beside " + destination, error.error);
+            raiseSystemError("cannot create a file beside " + destination, error.error,
+                             CommandFile::Written);
         case ReplacementError::Step::Sync:
-            raiseSystemError("write error", error.error);
+            raiseSystemError("write error", error.error, CommandFile::Written);
         default:
-            raiseSystemError("cannot replace " + destination, error.error);
+            raiseSystemError("cannot replace " + destination, error.error, CommandFile::Written);
     }
 }
 
@@ -47,9 +50,9 @@ void replaceFile(int source, const std::string& destination, mode_t ceiling) {
     copyFileBytes(source, replacement.fd());
     const std::optional<FileAccess> access = FileAccess::of(source);
     if (!access)
-        raiseSystemError("read error", errno);
+        raiseSystemError("read error", errno, CommandFile::Read);
     if (const int error = giveAccess(replacement.fd(), *access, ceiling))
-        raiseSystemError("write error", error);
+        raiseSystemError("write error", error, CommandFile::Written);
     if (const ReplacementError error = replacement.commit())
         raiseReplacementError(error, destination);
 }
@@ -60,74 +63,92 @@ mode_t copyCeiling(const std::optional<struct stat>& existing) {
     return existing && existing->st_uid == ::geteuid() ? existing->st_mode & 07777 : creationMode();
 }
 
-/// The source, opened so that nothing can block (a FIFO, a device); invalid unless it is a
-/// regular file. A symlink is followed: it is how a list can live elsewhere.
-FileHandle openSource(const std::string& name) {
-    const std::optional<std::string> path = commandPath(name);
-    if (!path)
-        return FileHandle();
-    return FileHandle(openRegular(*path, O_RDONLY, Links::Follow));
+/// The source at `path`, opened so that nothing can block (a FIFO, a device); invalid unless it
+/// is a regular file, with errno set. A symlink is followed: it is how a list can live elsewhere.
+FileHandle openSource(const std::string& path) {
+    return FileHandle(openRegular(path, O_RDONLY, Links::Follow));
 }
 
-int notCopied(int output) {
+/// Why the command's `file`, `name`, has no path: the rule of the names it breaks, or a folder of
+/// its path that is not there (`message` says so on the screen).
+CommandReason noPath(const std::string& name, CommandFile file, const std::string& message) {
+    if (std::optional<std::string> fault = commandFileNameFault(name))
+        return {0, file, *fault};
+    return {ENOENT, file, message};
+}
+
+/// Says `message` and "0 file(s) copied" on `output`, tells `reason` on `reasonFd`.
+int notCopied(int output, const std::string& message, int reasonFd, const CommandReason& reason) {
+    tellReason(reasonFd, reason);
+    say(output, message);
     say(output, "0 file(s) copied");
     return 1;
 }
 
 }  // namespace
 
-int copyCommand(const std::vector<std::string>& arguments, int output, int error) {
-    if (arguments.size() < 2) {
-        say(output, "Required parameter missing");
-        return 1;
-    }
-    if (arguments.size() > 2) {
-        say(output, "Too many parameters");
+int copyCommand(const std::vector<std::string>& arguments, int output, int error, int reason) {
+    if (arguments.size() != 2) {
+        const bool missing = arguments.size() < 2;
+        std::string joined;
+        for (const std::string& argument : arguments)
+            joined += (joined.empty() ? "" : " ") + argument;
+        const std::string message = missing ? "Required parameter missing" : "Too many parameters";
+        // A blank in a name makes two of it.
+        const std::size_t count = arguments.size();
+        tellReason(reason, {0, CommandFile::None,
+                            message + ": blanks separate names, so \"" + joined + "\" is " +
+                                std::to_string(count) + (count == 1 ? " name" : " names") +
+                                " where COPY takes 2"});
+        say(output, message);
         return 1;
     }
     const std::string& sourceName = arguments[0];
     const std::string& destinationName = arguments[1];
 
-    const FileHandle source = openSource(sourceName);
-    if (!source.valid()) {
-        say(output, "File not found - " + sourceName);
-        return notCopied(output);
+    const std::optional<std::string> sourcePath = commandPath(sourceName);
+    const FileHandle source = sourcePath ? openSource(*sourcePath) : FileHandle();
+    if (const int openError = errno; !source.valid()) {
+        const std::string message = "File not found - " + sourceName;
+        return notCopied(output, message, reason,
+                         sourcePath ? CommandReason{openError, CommandFile::Read, message}
+                                    : noPath(sourceName, CommandFile::Read, message));
     }
     const std::optional<std::string> destination = commandPath(destinationName);
-    if (!destination) {
-        say(output, "File creation error - " + destinationName);
-        return notCopied(output);
-    }
+    const std::string creationError = "File creation error - " + destinationName;
+    if (!destination)
+        return notCopied(output, creationError, reason,
+                         noPath(destinationName, CommandFile::Written, creationError));
     try {
         if (*destination == "/dev/null") {
             const FileHandle discard(::open("/dev/null", O_WRONLY | O_CLOEXEC));
             if (!discard.valid())
-                raiseSystemError("/dev/null", errno);
+                raiseSystemError("/dev/null", errno, CommandFile::Written);
             copyFileBytes(source.get(), discard.get());
         } else {
             std::optional<struct stat> existing;
             if (struct stat status{}; ::lstat(destination->c_str(), &status) == 0)
                 existing = status;
             if (existing && S_ISDIR(existing->st_mode))
-                raiseSystemError(*destination, EISDIR);
+                raiseSystemError(*destination, EISDIR, CommandFile::Written);
             // Never onto a device, a FIFO or a socket, and never through a symlink: the copy
             // would replace it.
-            if (existing && !S_ISREG(existing->st_mode)) {
-                say(output, "File creation error - " + destinationName);
-                return notCopied(output);
-            }
+            if (existing && !S_ISREG(existing->st_mode))
+                return notCopied(output, creationError, reason,
+                                 {0, CommandFile::Written, "is not a regular file"});
             struct stat from {};
             if (::fstat(source.get(), &from) != 0)
-                raiseSystemError("read error", errno);
-            if (existing && from.st_dev == existing->st_dev && from.st_ino == existing->st_ino) {
-                say(output, "File cannot be copied onto itself");
-                return notCopied(output);
-            }
+                raiseSystemError("read error", errno, CommandFile::Read);
+            if (existing && from.st_dev == existing->st_dev && from.st_ino == existing->st_ino)
+                return notCopied(output, "File cannot be copied onto itself", reason,
+                                 {0, CommandFile::Written, "is the source itself"});
             replaceFile(source.get(), *destination, copyCeiling(existing));
         }
     } catch (const CommandError& failure) {
+        tellReason(reason, failure.reason());
         sayWithFallback(output, error, std::string("COPY: ") + failure.what());
-        return notCopied(output);
+        say(output, "0 file(s) copied");
+        return 1;
     }
     say(output, "1 file(s) copied");
     return 0;

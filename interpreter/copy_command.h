@@ -11,7 +11,8 @@ namespace kelvora {
 /// symlink is refused (NUL discards the copy). The copy has no permission bit the source lacks,
 /// and a mode the file system cannot set is no error. Its
 /// messages, a failure's reason among them, go to `output`, and to `error` only when `output`
-/// cannot take them. Returns the exit status (0 when the file was copied).
-int copyCommand(const std::vector<std::string>& arguments, int output, int error);
+/// cannot take them; why it failed is also told on `reason` (see tellReason). Returns the exit
+/// status (0 when the file was copied).
+int copyCommand(const std::vector<std::string>& arguments, int output, int error, int reason = -1);
 
 }  // namespace kelvora

@@ -19,15 +19,12 @@ namespace {
 /// write-back of one piece overlaps the copy of the next.
 constexpr std::size_t pieceSize = std::size_t{8} << 20;
 
-/// The copy through the kernel is not offered for these two files; nothing was copied by the call.
-bool notOffered(int error) {
-    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
-}
-
 void copyByReadAndWrite(int from, int to, off_t written) {
     const std::unique_ptr<char[]> buffer(new char[pieceSize]);
-    while (const std::size_t count = readSome(from, buffer.get(), pieceSize, "read error")) {
-        writeAllOrThrow(to, std::string_view(buffer.get(), count), "write error");
+    while (const std::size_t count =
+               readSome(from, buffer.get(), pieceSize, "read error", CommandFile::Read)) {
+        writeAllOrThrow(to, std::string_view(buffer.get(), count), "write error",
+                        CommandFile::Written);
         startWriteBack(to, written, count);
         written += static_cast<off_t>(count);
     }
@@ -48,11 +45,9 @@ void copyFileBytes(int from, int to, RangeCopy rangeCopy) {
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            if (notOffered(errno))
-                return copyByReadAndWrite(from, to, written);
-            raiseSystemError(
-                errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? "write error" : "copy error",
-                errno);
+            // Not offered for these files (EXDEV, ENOSYS, EINVAL, EOPNOTSUPP), or failed without
+            // saying on which of the two: read and write go on, and say where a failure lies.
+            return copyByReadAndWrite(from, to, written);
         }
         startWriteBack(to, written, static_cast<std::size_t>(count));
         written += count;

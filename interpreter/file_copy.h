@@ -14,10 +14,11 @@ using RangeCopy = ssize_t (*)(int from, int to, std::size_t length);
 /// system can), none pass through this process.
 ssize_t kernelRangeCopy(int from, int to, std::size_t length);
 
-/// Copies the rest of `from` to `to`, which starts empty: through `rangeCopy` while it is offered
-/// for the two files, by read and write from where it stopped when it is not (EXDEV, ENOSYS,
-/// EINVAL, EOPNOTSUPP). Starts the write-back of each piece as it is written. Raises a
-/// CommandError on any other failure.
+/// Copies the rest of `from` to `to`, which starts empty: through `rangeCopy` while it works, by
+/// read and write from where it stopped when it is not offered for the two files (EXDEV, ENOSYS,
+/// EINVAL, EOPNOTSUPP) or fails, as it does not say which file failed. Starts the write-back of
+/// each piece as it is written. Raises a CommandError on a failed read (on CommandFile::Read) or
+/// write (on CommandFile::Written).
 void copyFileBytes(int from, int to, RangeCopy rangeCopy = kernelRangeCopy);
 
 }  // namespace kelvora

@@ -84,13 +84,41 @@ TEST_F(FileCopy, ARefusedKernelCopyGoesOnByReadAndWrite) {
     }
 }
 
-TEST_F(FileCopy, OtherFailuresAreRaised) {
+// The kernel's copy does not say which file failed: read and write go on from there, and either
+// finish the copy or say which of the two failed.
+TEST_F(FileCopy, AFailedKernelCopyGoesOnByReadAndWrite) {
     allowedCalls = 1;
     for (int error : {EIO, ENOSPC}) {
         failWith = error;
         kernelCalls = 0;
-        EXPECT_THROW(copied(patternedBytes(overOnePiece), failingAfterAllowed), CommandError)
-            << error;
+        const std::string bytes = patternedBytes(overOnePiece);
+        EXPECT_TRUE(copied(bytes, failingAfterAllowed) == bytes) << error;
+        EXPECT_EQ(kernelCalls, 2) << error;
+    }
+}
+
+TEST_F(FileCopy, AFailureSaysWhichFileFailed) {
+    writeFile("from", "some bytes");
+    const struct {
+        const char* from;
+        int fromFlags;
+        const char* to;
+        int error;
+        CommandFile file;
+    } cases[] = {
+        {"from", O_RDONLY, "/dev/full", ENOSPC, CommandFile::Written},
+        {".", O_RDONLY | O_DIRECTORY, "to", EISDIR, CommandFile::Read},
+    };
+    for (const auto& c : cases) {
+        const FileHandle from(::open(c.from, c.fromFlags | O_CLOEXEC));
+        const FileHandle to(::open(c.to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        try {
+            copyFileBytes(from.get(), to.get());
+            ADD_FAILURE() << c.from << " to " << c.to << ": no failure";
+        } catch (const CommandError& failure) {
+            EXPECT_EQ(failure.reason().osError, c.error) << c.from << " to " << c.to;
+            EXPECT_EQ(failure.reason().file, c.file) << c.from << " to " << c.to;
+        }
     }
 }
 

@@ -5,9 +5,9 @@
 
 namespace kelvora {
 
-void writeAllOrThrow(int fd, std::string_view bytes, const char* what) {
+void writeAllOrThrow(int fd, std::string_view bytes, const char* what, CommandFile file) {
     if (const int error = writeAll(fd, bytes))
-        raiseSystemError(what, error);
+        raiseSystemError(what, error, file);
 }
 
 void say(int fd, const std::string& message) {
@@ -22,10 +22,10 @@ void sayWithFallback(int output, int fallback, const std::string& message) {
     }
 }
 
-std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what) {
+std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what, CommandFile file) {
     const long long count = readRetrying(fd, buffer, size);
     if (count < 0)
-        raiseSystemError(what, static_cast<int>(-count));
+        raiseSystemError(what, static_cast<int>(-count), file);
     return static_cast<std::size_t>(count);
 }
 

@@ -12,6 +12,7 @@
 #include "interpreter/command_line.h"
 #include "interpreter/command_path.h"
 #include "interpreter/copy_command.h"
+#include "interpreter/failure_reason.h"
 #include "interpreter/file_descriptor.h"
 #include "interpreter/sort_command.h"
 #include "protection/copy_access.h"
@@ -36,13 +37,16 @@ enum class Direction { Input, Output };
 
 /// Opens a redirection's file so that the open cannot block; invalid when the name is refused or
 /// names nothing that can be opened, and for anything but a regular file or a character device
-/// (a directory, a FIFO, a socket). An output file is never opened through a symlink, and is
-/// always this user's: another user's file is replaced by a new one of this user's where the
-/// folder allows it, and refused where it does not; it is emptied only then.
+/// (a directory, a FIFO, a socket), with errno set (0 for a name the rules refuse). An output file
+/// is never opened through a symlink, and is always this user's: another user's file is replaced by
+/// a new one of this user's where the folder allows it, and refused where it does not; it is
+/// emptied only then.
 FileHandle openRedirection(const std::string& name, Direction direction) {
     const std::optional<std::string> path = commandPath(name);
-    if (!path)
+    if (!path) {
+        errno = 0;
         return FileHandle();
+    }
     const bool output = direction == Direction::Output;
     // A character device (the null device, a terminal, /dev/full) is written as it is.
     struct stat status {};
@@ -54,7 +58,9 @@ FileHandle openRedirection(const std::string& name, Direction direction) {
     } else if (!output) {
         file = FileHandle(openRegular(*path, O_RDONLY, Links::Follow));
     } else {
-        file = FileHandle(openOwnFile(*path, O_WRONLY | O_CREAT, 0666).fd);
+        const OwnFile own = openOwnFile(*path, O_WRONLY | O_CREAT, 0666);
+        errno = own.error;
+        file = FileHandle(own.fd);
         if (file.valid() && retryOnInterrupt([&] { return ::ftruncate(file.get(), 0); }) != 0)
             return FileHandle();
     }
@@ -75,9 +81,16 @@ void narrowToInput(int input, int output) {
         return;
     const std::optional<FileAccess> access = FileAccess::of(input);
     if (!access)
-        raiseSystemError("cannot read the access of the input", errno);
+        raiseSystemError("cannot read the access of the input", errno, CommandFile::Read);
     if (const int error = giveAccess(output, *access, to.st_mode & 0777))
-        raiseSystemError("cannot set the access of the output", error);
+        raiseSystemError("cannot set the access of the output", error, CommandFile::Written);
+}
+
+/// Tells `reason` for a command line refused before its command ran, and says its words.
+int refuse(const Streams& streams, const CommandReason& reason) {
+    tellReason(streams.reason, reason);
+    say(streams.output, reason.words);
+    return 1;
 }
 
 }  // namespace
@@ -85,42 +98,38 @@ void narrowToInput(int input, int output) {
 int interpret(std::string_view text, Streams streams, const SortOptions& sortDefaults) {
     try {
         const std::optional<CommandLine> line = parseCommandLine(text);
-        if (!line) {
-            say(streams.output, "Bad command or file name");
-            return 1;
-        }
+        if (!line)
+            return refuse(streams, {0, CommandFile::None, "Bad command or file name"});
         if (line->words.empty())
             return 0;
         const std::optional<Command> command = commandNamed(line->words.front());
-        if (!command) {
-            say(streams.output, "Bad command or file name");
-            return 1;
-        }
+        if (!command)
+            return refuse(streams, {0, CommandFile::None, "Bad command or file name"});
         FileHandle input;
         if (line->input) {
             input = openRedirection(*line->input, Direction::Input);
-            if (!input.valid()) {
-                say(streams.output, "File not found - " + *line->input);
-                return 1;
-            }
+            if (const int error = errno; !input.valid())
+                return refuse(streams,
+                              {error, CommandFile::Read, "File not found - " + *line->input});
             streams.input = input.get();
         }
         FileHandle output;
         if (line->output) {
             output = openRedirection(*line->output, Direction::Output);
-            if (!output.valid()) {
-                say(streams.output, "File creation error - " + *line->output);
-                return 1;
-            }
+            if (const int error = errno; !output.valid())
+                return refuse(streams, {error, CommandFile::Written,
+                                        "File creation error - " + *line->output});
             if (input.valid())
                 narrowToInput(input.get(), output.get());
             streams.output = output.get();
         }
         const std::vector<std::string> arguments(line->words.begin() + 1, line->words.end());
         if (*command == Command::Copy)
-            return copyCommand(arguments, streams.output, streams.error);
-        return sortCommand(arguments, streams.input, streams.output, streams.error, sortDefaults);
+            return copyCommand(arguments, streams.output, streams.error, streams.reason);
+        return sortCommand(arguments, streams.input, streams.output, streams.error, sortDefaults,
+                           streams.reason);
     } catch (const CommandError& failure) {
+        tellReason(streams.reason, failure.reason());
         // A message that cannot be written (the redirection's disk is full) ends up here.
         const std::string message = std::string(failure.what()) + "\n";
         writeAllOrThrow(streams.error, message, "write error");

@@ -1,5 +1,6 @@
 #include "interpreter/interpreter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,10 +14,14 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "core/command_reason.h"
+#include "interpreter/failure_reason.h"
+#include "names/file_name.h"
 #include "testing/program_process.h"
 #include "testing/test_process.h"
 #include "testing/test_support.h"
@@ -353,6 +358,81 @@ TEST_F(Interpreter, EndingSignalsLeaveNoSpillFiles) {
         EXPECT_EQ(status, 128 + signal);
         EXPECT_TRUE(fs::is_empty(spill));
     }
+}
+
+// Whatever its messages go to, a failed command tells the program why, once, on the reason pipe:
+// the system's errno where there is one, the file it failed on, and its words; nothing when it
+// did its work.
+TEST_F(Interpreter, AFailureIsToldOnTheReasonPipe) {
+    writeFile("in", manyLines(40000));
+    fs::create_directory("spill");
+    const std::string spill = (dir() / "spill").string();
+    const std::function<void()> smallFiles = [&] {
+        setenv("TMPDIR", spill.c_str(), 1);
+        limitFileSize();
+    };
+    const struct {
+        const char* command;
+        std::function<void()> inChild;
+        std::string reason;
+    } cases[] = {
+        {"copy a b > nul", {}, ""},
+        {"", {}, ""},
+        {"copy missing b > nul", {}, "2 read File not found - missing\n"},
+        {"copy sub b > nul", {}, "21 read File not found - sub\n"},
+        {"copy in b > nul", smallFiles, "27 written write error: File too large\n"},
+        {"copy a sub > nul", {}, "21 written sub: Is a directory\n"},
+        {"copy a nosuchdir\\b > nul", {}, "2 written File creation error - nosuchdir\\b\n"},
+        {"copy a b*c > nul", {}, "0 written " + *commandFileNameFault("b*c") + "\n"},
+        {"copy a A > nul", {}, "0 written is the source itself\n"},
+        {"copy a b c > nul",
+         {},
+         "0 none Too many parameters: blanks separate names, so \"a b c\" is 3 names where COPY "
+         "takes 2\n"},
+        {"copy a > nul",
+         {},
+         "0 none Required parameter missing: blanks separate names, so \"a\" is 1 name where "
+         "COPY takes 2\n"},
+        // The copy is made; its message finds no room.
+        {"copy a b >\\dev\\full", {}, "28 none write error: No space left on device\n"},
+        {"frob a b", {}, "0 none Bad command or file name\n"},
+        {"sort < missing > out", {}, "2 read File not found - missing\n"},
+        {"sort < a > sub", {}, "21 written File creation error - sub\n"},
+        {"sort /X < a > out", {}, "0 none Invalid parameter - /X\n"},
+        {"sort < in > out", smallFiles, "27 written write error: File too large\n"},
+        {"sort /M:65536 < in > out", smallFiles,
+         "27 none " + spill + ": temporary file write error: File too large\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir() / "b");
+        fs::remove_all(dir() / "out");
+        writeFile("a", "alpha\n");
+        fs::create_directory("sub");
+        const ProcessResult result = runInterpreter(dir(), c.command, "/dev/null", c.inChild);
+        EXPECT_EQ(result.reason, c.reason) << c.command;
+        EXPECT_EQ(result.status, c.reason.empty() ? 0 : 1) << c.command;
+        EXPECT_EQ(parseReasonLine(result.reason).has_value(), !c.reason.empty()) << c.command;
+    }
+}
+
+TEST(ReasonDescriptor, OnlyAPipeAboveTheStandardDescriptors) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string pipeEnd = std::to_string(ends[1]);
+    const int file = open("/dev/null", O_WRONLY);
+    const std::string fileEnd = std::to_string(file);
+    const std::string closedEnd = std::to_string(ends[1] + 100);
+    const std::string trailingBlank = pipeEnd + " ";
+    for (const char* value : {static_cast<const char*>(nullptr), "", "x", "1", "2", "-4", "0x5",
+                              trailingBlank.c_str(), fileEnd.c_str(), closedEnd.c_str()})
+        EXPECT_EQ(reasonDescriptor(value), -1) << (value ? value : "unset");
+    EXPECT_EQ(fcntl(ends[1], F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(reasonDescriptor(pipeEnd.c_str()), ends[1]);
+    // Nothing the interpreter starts could write there.
+    EXPECT_NE(fcntl(ends[1], F_GETFD) & FD_CLOEXEC, 0);
+    close(ends[0]);
+    close(ends[1]);
+    close(file);
 }
 
 TEST(CommandText, JoinsTheWordsAfterTheFlag) {

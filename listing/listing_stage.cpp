@@ -1,5 +1,6 @@
 #include "listing/listing_stage.h"
 
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -14,9 +15,10 @@ namespace kelvora {
 
 void runListingStage(Console& console, ChannelTable& channels, CommandShell& shell,
                      ListingWriter& writer) {
-    shell.copy(listingFile::listing, listingFile::previous, ToNul::joined);
+    const std::optional<CommandReason> copyFailure =
+        shell.copy(listingFile::listing, listingFile::previous, ToNul::joined);
     // The old listing goes when the new one is begun: only once it is kept.
-    verifyBackup(listingFile::listing, listingFile::previous);
+    verifyBackup(listingFile::listing, listingFile::previous, copyFailure);
     // The listings hold the records of dir.lst, whatever list was sorted: neither is more open
     // than it.
     channels.giveAccessOf(listingFile::list, listingFile::previous);

@@ -53,16 +53,30 @@ bool sameBytes(int first, int second, off_t size) {
     return true;
 }
 
-}  // namespace
+/// Raises what made the copy of `listName` to `backupName` fail, `why`, on the file it names.
+[[noreturn]] void raiseCopyFailure(const CommandReason& why, const std::string& listName,
+                                   const std::string& backupName) {
+    const std::string& file = why.file == CommandFile::Read ? listName : backupName;
+    if (why.osError != 0)
+        throwFailure(copyFailureCode(why.osError), why.osError, file);
+    refuseWithReason(ErrorCode::PathFileAccessError, file, why.words);
+}
 
-FileHandle openVerifiedBackup(int list, const std::string& listName, const ListBackup& backup) {
+/// openVerifiedBackup(); a backup missing or not the same raises `copyFailure` when there is one
+/// (see verifyBackup).
+FileHandle checkedBackup(int list, const std::string& listName, const ListBackup& backup,
+                         const std::optional<CommandReason>& copyFailure) {
     struct stat listStatus {};
     if (::fstat(list, &listStatus) != 0)
         throwFailure(ErrorCode::PathFileAccessError, errno, listName);
     FileHandle opened(openRegularFile(backup.path, O_RDONLY, backup.givenName));
     struct stat backupStatus {};
-    if (!opened.valid() || ::fstat(opened.get(), &backupStatus) != 0)
-        throwFailure(ErrorCode::PathFileAccessError, errno, backup.givenName);
+    if (!opened.valid() || ::fstat(opened.get(), &backupStatus) != 0) {
+        const int error = errno;
+        if (copyFailure)
+            raiseCopyFailure(*copyFailure, listName, backup.givenName);
+        throwFailure(ErrorCode::PathFileAccessError, error, backup.givenName);
+    }
     // The list itself, reached through a second name, is no backup.
     if (FileIdentity::of(backupStatus) == FileIdentity::of(listStatus))
         refuseWithReason(ErrorCode::PathFileAccessError, backup.givenName,
@@ -73,13 +87,23 @@ FileHandle openVerifiedBackup(int list, const std::string& listName, const ListB
             ErrorCode::PathFileAccessError, backup.givenName,
             "belongs to " + ownerWords(backupStatus.st_uid) + ", not to this run's user");
     if (backupStatus.st_size != listStatus.st_size ||
-        !sameBytes(list, opened.get(), listStatus.st_size))
+        !sameBytes(list, opened.get(), listStatus.st_size)) {
+        if (copyFailure)
+            raiseCopyFailure(*copyFailure, listName, backup.givenName);
         refuseWithReason(ErrorCode::PathFileAccessError, backup.givenName,
                          "does not hold the same bytes as " + listName);
+    }
     return opened;
 }
 
-void verifyBackup(std::string_view listFile, std::string_view backupName) {
+}  // namespace
+
+FileHandle openVerifiedBackup(int list, const std::string& listName, const ListBackup& backup) {
+    return checkedBackup(list, listName, backup, std::nullopt);
+}
+
+void verifyBackup(std::string_view listFile, std::string_view backupName,
+                  const std::optional<CommandReason>& copyFailure) {
     const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
     if (!listPath)
         return;
@@ -93,10 +117,20 @@ void verifyBackup(std::string_view listFile, std::string_view backupName) {
         return;
     // The backup is the file the interpreter's copy command wrote, named by its rules.
     const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
+    if (!backupPath && copyFailure)
+        raiseCopyFailure(*copyFailure, std::string(listFile), std::string(backupName));
     if (!backupPath)
         refuseWithReason(ErrorCode::PathFileAccessError, std::string(backupName),
                          "cannot be found on the disk");
-    openVerifiedBackup(list.get(), std::string(listFile), {*backupPath, std::string(backupName)});
+    checkedBackup(list.get(), std::string(listFile), {*backupPath, std::string(backupName)},
+                  copyFailure);
+}
+
+ErrorCode copyFailureCode(int osError) {
+    const ErrorCode code = osErrorCode(FileOperation::Write, osError);
+    // The trap sends a drive that is not ready back to the listing question; a failed backup goes
+    // on where 75 goes on.
+    return code == ErrorCode::DiskNotReady ? ErrorCode::PathFileAccessError : code;
 }
 
 }  // namespace kelvora

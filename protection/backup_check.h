@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/command_reason.h"
+#include "core/error_code.h"
 #include "core/file_handle.h"
 
 namespace kelvora {
@@ -22,7 +25,16 @@ FileHandle openVerifiedBackup(int list, const std::string& listName, const ListB
 /// Before the list file is exported and later rewritten: when `listFile` names an existing,
 /// non-empty file, `backupName` must name its backup as openVerifiedBackup() checks it; raises
 /// what that raises, and 75 when either is not a regular file. Names that fail the file-name
-/// check are left for the list file's open to report.
-void verifyBackup(std::string_view listFile, std::string_view backupName);
+/// check are left for the list file's open to report. When the copy that was to make the backup
+/// failed for `copyFailure` (CommandFile::Read being `listFile`, Written `backupName`), a backup
+/// that is missing or does not hold the list's bytes raises that cause instead: the code of
+/// copyFailureCode() with the system's errno on the file, or 75 with the interpreter's words.
+void verifyBackup(std::string_view listFile, std::string_view backupName,
+                  const std::optional<CommandReason>& copyFailure = std::nullopt);
+
+/// The code a backup copy that failed with the system error `osError` raises: the code of the
+/// system error itself (EIO 57, EROFS 70, ENOSPC 61, EACCES 75, ...) where the run goes on from
+/// it as it goes on from 75, and 75 where the error's own code would send it elsewhere.
+ErrorCode copyFailureCode(int osError);
 
 }  // namespace kelvora

@@ -22,6 +22,7 @@
 #include "protection/command_files.h"
 #include "shell/child_output.h"
 #include "shell/interpreter_path.h"
+#include "shell/reason_reader.h"
 
 namespace kelvora {
 
@@ -55,11 +56,12 @@ class Pipe {
     int ends_[2] = {-1, -1};
 };
 
-/// Starts the interpreter with standard input from /dev/null and standard output and error on
-/// `output`, with the signals a command gets (core/signal_policy.h). Returns the
-/// error of posix_spawn, 0 when it started.
+/// Starts the interpreter with standard input from /dev/null, standard output and error on
+/// `output`, the descriptor `reason` kept open under its own number (the one descriptor not
+/// closed on exec), and the signals a command gets (core/signal_policy.h). Returns the error of
+/// posix_spawn, 0 when it started.
 int startChild(const std::string& path, const std::vector<char*>& argv,
-               const std::vector<char*>& envp, int output, pid_t& pid) {
+               const std::vector<char*>& envp, int output, int reason, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     if (int error = posix_spawn_file_actions_init(&actions))
@@ -71,6 +73,8 @@ int startChild(const std::string& path, const std::vector<char*>& argv,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_adddup2(&actions, output, 2);
+    // Onto itself: the spawn then clears its close-on-exec flag in the child alone.
+    posix_spawn_file_actions_adddup2(&actions, reason, reason);
     int error = giveCommandSignals(attributes);
     if (error == 0)
         error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
@@ -100,9 +104,9 @@ timespec timeSpan(std::chrono::milliseconds span) {
 /// A process holding the pipe open, silent or writing, cannot keep the run waiting. The wait
 /// takes the child's end, its output and the redraw signals together (`waitMask` lets them
 /// through): a resize brings the display up to date at once, output as the display's pace allows.
-/// `buffer` holds what is read at a time.
-void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output, Console& console,
-                   std::vector<char>& buffer, const sigset_t& waitMask) {
+/// `buffer` holds what is read at a time. What comes on the reason pipe goes to `reason`.
+void relayUntilEnd(pid_t pid, int readEnd, ReasonReader& reason, ChildOutput& output,
+                   Console& console, std::vector<char>& buffer, const sigset_t& waitMask) {
     using Clock = std::chrono::steady_clock;
     // Readable once the child has ended; where the system has no such handle, the end is looked
     // for at every wake-up, as it is anyway. (The system call itself: not every C library has a
@@ -117,8 +121,9 @@ void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output, Console& console
         } else if (Clock::now() >= *drainEnd) {
             break;
         }
-        pollfd ready[2] = {{readEnd, POLLIN, 0}, {ended.get(), POLLIN, 0}};
-        const nfds_t watched = !drainEnd && ended.valid() ? 2 : 1;
+        pollfd ready[3] = {
+            {readEnd, POLLIN, 0}, {reason.waitable(), POLLIN, 0}, {ended.get(), POLLIN, 0}};
+        const nfds_t watched = !drainEnd && ended.valid() ? 3 : 2;
         const timespec timeout = timeSpan(drainEnd ? std::chrono::milliseconds(0) : quietWait);
         const int events = ::ppoll(ready, watched, &timeout, &waitMask);
         if (events < 0 && errno != EINTR)
@@ -130,6 +135,8 @@ void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output, Console& console
             console.flush();
             continue;
         }
+        if (ready[1].revents != 0)
+            reason.take();
         if (ready[0].revents == 0)
             continue;
         const ssize_t count = ::read(readEnd, buffer.data(), buffer.size());
@@ -145,6 +152,20 @@ void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output, Console& console
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    reason.take();
+}
+
+/// The environment of a command: the program's, with the entry that names `reason` as the
+/// descriptor of the reason pipe in place of any entry of that name it had.
+std::vector<std::string> commandEnvironment(const std::vector<std::string>& environment,
+                                            int reason) {
+    const std::string name = std::string(reasonDescriptorVariable) + "=";
+    std::vector<std::string> entries;
+    for (const std::string& entry : environment)
+        if (!entry.starts_with(name))
+            entries.push_back(entry);
+    entries.push_back(name + std::to_string(reason));
+    return entries;
 }
 
 /// The cursor visible at the print position while a command runs, hidden again afterwards
@@ -168,20 +189,21 @@ CommandShell::CommandShell(Console& console, ChannelTable& channels,
                            std::vector<std::string> environment)
     : console_(console), channels_(channels), environment_(std::move(environment)) {}
 
-void CommandShell::copy(std::string_view from, std::string_view to, ToNul quiet) {
+std::optional<CommandReason> CommandShell::copy(std::string_view from, std::string_view to,
+                                                ToNul quiet) {
     // The copy puts a new file in the destination's place by rename.
     checkCommandFiles(from, to, channels_.protectedFiles(), Overwrite::ByRename);
     const std::string_view toNul = quiet == ToNul::spaced ? " > nul" : " >nul";
-    runCommand("copy " + std::string(from) + " " + std::string(to) + std::string(toNul));
+    return runCommand("copy " + std::string(from) + " " + std::string(to) + std::string(toNul));
 }
 
-void CommandShell::sort(std::string_view from, std::string_view to) {
+std::optional<CommandReason> CommandShell::sort(std::string_view from, std::string_view to) {
     // The sort's output redirection cuts the file and writes it in place.
     checkCommandFiles(from, to, channels_.protectedFiles(), Overwrite::InPlace);
-    runCommand("sort < " + std::string(from) + " >" + std::string(to));
+    return runCommand("sort < " + std::string(from) + " >" + std::string(to));
 }
 
-void CommandShell::runCommand(std::string_view text) {
+std::optional<CommandReason> CommandShell::runCommand(std::string_view text) {
     if (text.size() > longestCommand)
         refuseWithReason(ErrorCode::IllegalFunctionCall, "",
                          "the command line is " + std::to_string(text.size()) +
@@ -191,10 +213,6 @@ void CommandShell::runCommand(std::string_view text) {
     std::string flag = "/C";
     std::string command(text);
     const std::vector<char*> argv = {path.data(), flag.data(), command.data(), nullptr};
-    std::vector<char*> envp;
-    for (std::string& entry : environment_)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
 
     channels_.flushAll();
     // The terminal stays in the program's modes: the command reads nothing from it, and keys typed
@@ -202,18 +220,29 @@ void CommandShell::runCommand(std::string_view text) {
     CursorShownWhileCommandRuns shown(console_.screen());
     console_.flush();
     int error = 0;
+    std::optional<CommandReason> reason;
     {
         // Taken before the interpreter starts: lacking the memory starts nothing.
         std::vector<char> buffer(relayBlock);
         Pipe pipe;
+        Pipe reasons;
+        std::vector<std::string> environment = commandEnvironment(environment_, reasons.writeEnd());
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        ReasonReader reasonReader(reasons.readEnd());
         BreakSignalsIgnored ignored;
         RedrawSignalsHeld held;
         pid_t pid = 0;
-        error = startChild(path, argv, envp, pipe.writeEnd(), pid);
+        error = startChild(path, argv, envp, pipe.writeEnd(), reasons.writeEnd(), pid);
         pipe.closeWriteEnd();
+        reasons.closeWriteEnd();
         if (error == 0) {
             ChildOutput output(console_.screen());
-            relayUntilEnd(pid, pipe.readEnd(), output, console_, buffer, held.waitMask());
+            relayUntilEnd(pid, pipe.readEnd(), reasonReader, output, console_, buffer,
+                          held.waitMask());
+            reason = reasonReader.reason();
         }
     }
     if (error == ENOMEM || error == EAGAIN)
@@ -224,6 +253,7 @@ void CommandShell::runCommand(std::string_view text) {
     if (screen.cursorRow() > screen.windowBottom())
         console_.writeLineEnd();
     console_.flush();
+    return reason;
 }
 
 }  // namespace kelvora

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/command_reason.h"
 
 namespace kelvora {
 
@@ -25,22 +28,27 @@ class CommandShell {
     CommandShell(Console& console, ChannelTable& channels, std::vector<std::string> environment);
 
     /// Copies the file `from` to `to` with the interpreter's copy command, its messages sent to
-    /// the null device. Raises what checkCommandFiles(from, to) raises before anything runs, then
-    /// what runCommand raises.
-    void copy(std::string_view from, std::string_view to, ToNul quiet);
+    /// the null device; returns why the copy failed, as runCommand does (CommandFile::Read is
+    /// `from`, CommandFile::Written `to`). Raises what checkCommandFiles(from, to) raises before
+    /// anything runs, then what runCommand raises.
+    std::optional<CommandReason> copy(std::string_view from, std::string_view to, ToNul quiet);
 
-    /// Sorts the lines of `from` into `to` with the interpreter's sort filter ("sort < FROM >TO").
-    /// Raises what checkCommandFiles(from, to) raises before anything runs, then what runCommand
-    /// raises.
-    void sort(std::string_view from, std::string_view to);
+    /// Sorts the lines of `from` into `to` with the interpreter's sort filter ("sort < FROM >TO");
+    /// returns why the sort failed, as runCommand does (CommandFile::Read is `from`,
+    /// CommandFile::Written `to`). Raises what checkCommandFiles(from, to) raises before anything
+    /// runs, then what runCommand raises.
+    std::optional<CommandReason> sort(std::string_view from, std::string_view to);
 
     /// Hands `text` to the interpreter with "/C" and waits for it. Raises
     /// ErrorCode::IllegalFunctionCall (5) when the text is longer than 124 characters or the
     /// interpreter cannot be started, ErrorCode::OutOfMemory (7) for lack of memory. The
     /// interpreter's output lands on the screen from the cursor. Writes out the open files
     /// first, so that the command sees every byte the program has written; what that raises is
-    /// raised before the command starts.
-    void runCommand(std::string_view text);
+    /// raised before the command starts. Returns why the command failed when the interpreter
+    /// told it: on a pipe of its own, whose descriptor reasonDescriptorVariable names in its
+    /// environment, and which no other program gets; nothing when it told no reason that
+    /// parseReasonLine() takes.
+    std::optional<CommandReason> runCommand(std::string_view text);
 
   private:
     Console& console_;

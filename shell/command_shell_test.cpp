@@ -1,12 +1,18 @@
 #include "shell/command_shell.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -305,6 +311,100 @@ TEST_F(CommandShellTest, TypedCommandsCheckEveryNameBeforeAnythingRuns) {
     EXPECT_EQ(fs::status("fifo").type(), fs::file_type::fifo);
 }
 
+/// The descriptors open in the process `pid`, each with what it is open on.
+std::vector<std::pair<int, std::string>> openDescriptors(const std::string& pid) {
+    std::vector<std::pair<int, std::string>> found;
+    for (const auto& entry : fs::directory_iterator("/proc/" + pid + "/fd"))
+        found.emplace_back(std::stoi(entry.path().filename().string()),
+                           fs::read_symlink(entry.path()).string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The interpreter tells why a command failed on a pipe of its own, which the screen never
+// shows; what comes back is data, taken when it is one line as the interpreter makes them, and
+// neither silence nor a flood nor an early death holds up the run.
+TEST_F(CommandShellTest, TheReasonComesOnAPipeOfItsOwn) {
+    const std::string tellRead =
+        "printf '5 read read error: Input/output error\\n' >&\"$"
+        "KELVORA_REASON_FD\"; ";
+    const std::string flood = "head -c 1048576 /dev/zero >&\"$KELVORA_REASON_FD\"; ";
+    const struct {
+        const char* name;
+        std::string body;
+        std::optional<CommandReason> reason;
+    } cases[] = {
+        {"told", "printf 'File not found - dir.lst\\n'; " + tellRead,
+         CommandReason{5, CommandFile::Read, "read error: Input/output error"}},
+        {"told, then a flood", tellRead + flood,
+         CommandReason{5, CommandFile::Read, "read error: Input/output error"}},
+        {"silent", "printf 'File not found - dir.lst\\n'; ", std::nullopt},
+        {"a flood without a line end", flood, std::nullopt},
+        {"not a reason line", "printf 'COPY failed\\n' >&\"$KELVORA_REASON_FD\"; ", std::nullopt},
+        {"killed before telling", "kill -KILL $$; ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string comspec = script("teller", c.body + "exit 1\n");
+        Console caseConsole(display, keyboard);
+        CommandShell shell(caseConsole, channels, {"COMSPEC=" + comspec});
+        EXPECT_EQ(shell.runCommand("copy dir.lst dir-lst.old"), c.reason) << c.name;
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(caseConsole.screen().rowText(row).find("error"), std::string::npos)
+                << c.name << ": the reason on row " << row;
+    }
+}
+
+// The interpreter gets the write end of the reason pipe and nothing else of the program's, under
+// the number the environment gives it, in place of any such entry the program had; none of it is
+// left open in the program, and a process it leaves behind holding the pipe does not hold up the
+// run.
+TEST_F(CommandShellTest, TheReasonPipeReachesTheInterpreterAlone) {
+    writeFile("open.lst", "records");
+    channels.openRecordFile("open.lst", 1);
+    const std::string comspec = script(
+        "descriptors",
+        "echo \"$KELVORA_REASON_FD\" > \"$PWD/variable\"; env | grep -c '^KELVORA_REASON_FD=' > "
+        "\"$PWD/entries\"; echo $$ > \"$PWD/pid\"; "
+        "sleep 600 < /dev/null > /dev/null 2>&1 & echo $! > \"$PWD/sleeper\"; "
+        "while [ ! -e \"$PWD/listed\" ]; do sleep 0.01; done\n");
+    const std::vector<std::pair<int, std::string>> before = openDescriptors("self");
+    CommandShell shell(console, channels, {"COMSPEC=" + comspec, "KELVORA_REASON_FD=1"});
+    std::vector<std::pair<int, std::string>> interpreters;
+    std::thread lister([&] {
+        while (!fs::exists(dir() / "sleeper"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        interpreters =
+            openDescriptors(readFile(dir() / "pid").substr(0, readFile(dir() / "pid").find('\n')));
+        writeFile(dir() / "listed", "");
+    });
+    EXPECT_EQ(shell.runCommand("anything"), std::nullopt);
+    lister.join();
+    const std::string sleeper = readFile("sleeper").substr(0, readFile("sleeper").find('\n'));
+    EXPECT_EQ(::kill(std::stoi(sleeper), 0), 0) << "the run waited for the process left behind";
+    ::kill(std::stoi(sleeper), SIGKILL);
+
+    EXPECT_EQ(readFile("entries"), "1\n");
+    const int reasonEnd = std::stoi(readFile("variable"));
+    EXPECT_GT(reasonEnd, 2);
+    // The script is open in the shell that reads it.
+    std::vector<int> numbers;
+    for (const auto& [number, target] : interpreters)
+        if (target != comspec)
+            numbers.push_back(number);
+    // Besides what the test itself was given to pass on.
+    std::vector<int> expected = {0, 1, 2, reasonEnd};
+    for (const auto& [number, target] : before)
+        if (number > 2 && (::fcntl(number, F_GETFD) & FD_CLOEXEC) == 0)
+            expected.push_back(number);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(numbers, expected);
+    for (const auto& [number, target] : interpreters)
+        if (number == reasonEnd) {
+            EXPECT_TRUE(target.starts_with("pipe:")) << target;
+        }
+    EXPECT_EQ(openDescriptors("self"), before);
+}
+
 TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
     const std::vector<std::string> environment = {"COMSPEC=" + interpreterProgramPath()};
     writeFile("dir.lst", std::string(96 * 3, 'r'));
@@ -321,6 +421,11 @@ TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
     run(environment, "frob");
     EXPECT_EQ(console.screen().rowText(1).substr(0, 25), "Bad command or file name ");
     EXPECT_EQ(console.screen().cursorRow(), 2);
+
+    CommandShell shell(console, channels, environment);
+    EXPECT_EQ(shell.copy("dir.lst", "dir-lst.old", ToNul::spaced), std::nullopt);
+    EXPECT_EQ(shell.copy("dir", "dir.old", ToNul::joined),
+              (CommandReason{ENOENT, CommandFile::Read, "File not found - dir"}));
 }
 
 }  // namespace

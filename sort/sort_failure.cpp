@@ -4,8 +4,8 @@
 
 namespace kelvora {
 
-void raiseSortFailure(const std::string& what, int error) {
-    throw SortFailure(what + ": " + std::strerror(error));
+void raiseSortFailure(const std::string& what, int error, int fd) {
+    throw SortFailure(what + ": " + std::strerror(error), error, fd);
 }
 
 }  // namespace kelvora

@@ -9,10 +9,23 @@ namespace kelvora {
 /// says why.
 class SortFailure : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    /// `what` in words; the system's `error` (0 for none), met on the descriptor `fd` (-1 when
+    /// the failure was on none).
+    explicit SortFailure(const std::string& what, int error = 0, int fd = -1)
+        : std::runtime_error(what), error_(error), fd_(fd) {}
+
+    /// The errno of the failure; 0 when the sort found it itself.
+    int error() const noexcept { return error_; }
+    /// The descriptor a read or write failed on; -1 for other failures.
+    int descriptor() const noexcept { return fd_; }
+
+  private:
+    int error_;
+    int fd_;
 };
 
-/// Raises a SortFailure reading "`what`: <text of errno>".
-[[noreturn]] void raiseSortFailure(const std::string& what, int error);
+/// Raises a SortFailure reading "`what`: <text of errno>", for a read or write on `fd` (-1 for
+/// none).
+[[noreturn]] void raiseSortFailure(const std::string& what, int error, int fd = -1);
 
 }  // namespace kelvora

@@ -7,11 +7,12 @@
 
 namespace kelvora {
 
-/// Writes all of `bytes` to `fd`; raises a SortFailure naming `what` when the write fails.
+/// Writes all of `bytes` to `fd`; raises a SortFailure naming `what` and `fd` when the write
+/// fails.
 void writeAllOrFail(int fd, std::string_view bytes, const char* what);
 
 /// Reads up to `size` bytes, at `offset` when it is not negative; 0 at end of input. Raises a
-/// SortFailure naming `what` when the read fails.
+/// SortFailure naming `what` and `fd` when the read fails.
 std::size_t readOrFail(int fd, char* buffer, std::size_t size, const char* what,
                        long long offset = -1);
 

@@ -23,9 +23,10 @@ long long exportLineCount(const ListNames& names) {
 long long runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
                              const ListNames& names, StageEvents& events) {
     refuseListBeyondRecordLimit(names.listFile);
-    shell.copy(names.listFile, names.backup, ToNul::spaced);
+    const std::optional<CommandReason> copyFailure =
+        shell.copy(names.listFile, names.backup, ToNul::spaced);
     channels.closeAll();
-    verifyBackup(names.listFile, names.backup);
+    verifyBackup(names.listFile, names.backup, copyFailure);
     channels.openRecordFile(names.listFile, channel::exportList);
     channels.guardList(names.listFile, names.backup);
     channels.openOutputFile(workFile::exported, channel::exportOutput);

@@ -10,7 +10,9 @@ struct ListNames;
 
 /// Backs up the list file of `names` with the interpreter's copy command, then exports every
 /// record of it to `sortdir` (sortText, firstText, secondText), the past-end entry included,
-/// echoing each and telling `events` of it. Returns the number of lines exported.
+/// echoing each and telling `events` of it. Returns the number of lines exported. A list whose
+/// backup is not in place raises, before anything is exported, what verifyBackup() raises: the
+/// cause the copy command told, when it told one.
 long long runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
                              const ListNames& names, StageEvents& events);
 

@@ -10,8 +10,8 @@
 
 namespace kelvora {
 
-void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
-                  const ListNames& names) {
+std::optional<CommandReason> runSortStage(Console& console, ChannelTable& channels,
+                                          CommandShell& shell, const ListNames& names) {
     channels.closeAll();
     printText(console, "", Separator::LineEnd);
     console.locate(12, 29);
@@ -21,7 +21,7 @@ void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
     printText(console, names.listFile, Separator::Nothing);
     printText(console, " file", Separator::LineEnd);
     drawStatusFrame(console);
-    shell.sort(workFile::filtered, workFile::sorted);
+    return shell.sort(workFile::filtered, workFile::sorted);
 }
 
 }  // namespace kelvora

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "core/command_reason.h"
+
 namespace kelvora {
 
 class ChannelTable;
@@ -8,8 +12,10 @@ class Console;
 struct ListNames;
 
 /// Closes the work files and has the interpreter's sort filter order `sortdir2` into `sortdir3`,
-/// naming the list file of `names` on the screen.
-void runSortStage(Console& console, ChannelTable& channels, CommandShell& shell,
-                  const ListNames& names);
+/// naming the list file of `names` on the screen. Returns why the sort failed, when the
+/// interpreter told it (CommandFile::Read is `sortdir2`, Written `sortdir3`); what follows
+/// from it is left to the stages after it, which read `sortdir3`.
+std::optional<CommandReason> runSortStage(Console& console, ChannelTable& channels,
+                                          CommandShell& shell, const ListNames& names);
 
 }  // namespace kelvora
