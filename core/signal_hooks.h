@@ -27,11 +27,12 @@ enum class SignalMoment {
 /// and reset the hook once the thing is gone or no longer the part's to clean up.
 ///
 /// The first hook makes the handlers of every ending signal that is not ignored; an ending
-/// signal then runs the End hooks once, however many come, and ends the process by its default
-/// action (a fault repeats its instruction). The first hook of Scope::EndsStopsAndResizes makes
-/// those of SIGTSTP (the hooks run with Stop, the process stops, they run with Continue) and of
-/// SIGWINCH (Resize). A signal ignored then (at the start, or for good) is left ignored. The
-/// handlers stay for the rest of the process: with no hook they do what the default would.
+/// signal then runs the End hooks once, however many come, and is raised again at its default
+/// action, which ends the process as it would have without them. The first hook of
+/// Scope::EndsStopsAndResizes makes those of SIGTSTP (the hooks run with Stop, the process stops,
+/// they run with Continue) and of SIGWINCH (Resize). A signal ignored then (at the start, or for
+/// good) is left ignored. The handlers stay for the rest of the process: with no hook they do what
+/// the default would.
 class SignalHook {
   public:
     using Function = void (*)(SignalMoment moment, void* data);
