@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "core/os_error.h"
+#include "core/system_io.h"
 #include "protection/file_identity.h"
 #include "protection/own_file.h"
 #include "protection/regular_file.h"

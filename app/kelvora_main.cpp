@@ -20,7 +20,6 @@
 #include "console/console.h"
 #include "core/standard_descriptors.h"
 #include "core/system_io.h"
-#include "core/write_all.h"
 #include "names/list_names.h"
 #include "shell/interpreter_path.h"
 #include "terminal/console_backends.h"

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "core/failure.h"
+#include "core/system_io.h"
 
 namespace kelvora {
 
@@ -32,12 +32,11 @@ Key keyForByte(unsigned char byte) {
 
 std::optional<Key> ByteKeyboard::nextKey() {
     while (next_ == end_) {
-        const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t count =
+            retryOnInterrupt([&] { return ::read(fd_, buffer_.data(), buffer_.size()); });
         if (count > 0) {
             next_ = 0;
             end_ = static_cast<std::size_t>(count);
-        } else if (count < 0 && errno == EINTR) {
-            continue;
         } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Input opened non-blocking has simply nothing yet: wait for it, never take the
             // pause for its end.

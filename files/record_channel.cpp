@@ -11,6 +11,7 @@
 
 #include "core/failure.h"
 #include "core/os_error.h"
+#include "core/system_io.h"
 #include "protection/regular_file.h"
 
 namespace kelvora {
@@ -151,13 +152,13 @@ void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
 int RecordChannel::writePending() {
     if (pendingBegin_ == pendingEnd_)
         return 0;
-    const std::span<const char> bytes(block_.get() + pendingBegin_, pendingEnd_ - pendingBegin_);
+    const std::string_view bytes(block_.get() + pendingBegin_, pendingEnd_ - pendingBegin_);
     const off_t offset = blockStart_ + static_cast<off_t>(pendingBegin_);
     pendingBegin_ = 0;
     pendingEnd_ = 0;
     int error = reserveBlock(fd(), offset, bytes.size());
     if (error == 0)
-        error = writeBlock(fd(), bytes, offset);
+        error = writeAll(fd(), bytes, offset);
     if (error != 0)
         forgetBlock();
     else if (startsWriteBack_)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/os_error.h"
+#include "core/system_io.h"
 #include "protection/regular_file.h"
 
 namespace kelvora {

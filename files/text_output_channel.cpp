@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/os_error.h"
+#include "core/system_io.h"
 #include "files/work_line.h"
 #include "protection/own_file.h"
 
@@ -117,7 +118,7 @@ int TextOutputChannel::writePending() {
             return errno;
         truncated_ = true;
     }
-    return writeBlock(fd(), {buffer_.get(), pending}, atFilePosition);
+    return writeAll(fd(), std::string_view(buffer_.get(), pending));
 }
 
 // Any failure here closes the file: the buffered bytes cannot be kept for a later try.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/system_io.h"
 #include "files/file_block.h"
 #include "interpreter/command_error.h"
 #include "interpreter/file_descriptor.h"
@@ -42,12 +43,10 @@ ssize_t kernelRangeCopy(int from, int to, std::size_t length) {
 void copyFileBytes(int from, int to, RangeCopy rangeCopy) {
     off_t written = 0;
     while (true) {
-        const ssize_t count = rangeCopy(from, to, pieceSize);
+        const ssize_t count = retryOnInterrupt([&] { return rangeCopy(from, to, pieceSize); });
         if (count == 0)
             return;
         if (count < 0) {
-            if (errno == EINTR)
-                continue;
             if (notOffered(errno))
                 return copyByReadAndWrite(from, to, written);
             raiseSystemError(

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ascii_case.h"
-#include "core/os_error.h"
+#include "core/system_io.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_line.h"
 #include "interpreter/command_path.h"

@@ -12,7 +12,7 @@
 
 #include "core/file_handle.h"
 #include "core/os_error.h"
-#include "core/write_all.h"
+#include "core/system_io.h"
 #include "lists/list_check.h"
 #include "lists/list_export.h"
 #include "lists/list_import.h"

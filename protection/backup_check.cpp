@@ -12,7 +12,7 @@
 
 #include "core/failure.h"
 #include "core/file_handle.h"
-#include "core/os_error.h"
+#include "core/system_io.h"
 #include "names/disk_path.h"
 #include "names/file_name.h"
 #include "protection/file_identity.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "core/failure.h"
-#include "core/os_error.h"
+#include "core/system_io.h"
 #include "names/disk_path.h"
 #include "names/file_name.h"
 

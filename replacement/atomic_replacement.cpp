@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/os_error.h"
+#include "core/system_io.h"
 
 namespace kelvora {
 

@@ -18,6 +18,7 @@
 #include "core/failure.h"
 #include "core/file_handle.h"
 #include "core/signal_policy.h"
+#include "core/system_io.h"
 #include "files/channel_table.h"
 #include "protection/command_files.h"
 #include "shell/child_output.h"
@@ -137,18 +138,16 @@ void relayUntilEnd(pid_t pid, int readEnd, ChildOutput& output, Console& console
         }
         if (ready[0].revents == 0)
             continue;
-        const ssize_t count = ::read(readEnd, buffer.data(), buffer.size());
-        if (count > 0) {
-            output.write(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-            console.refresh();
-        } else if (count == 0 || errno != EINTR) {
+        const ssize_t count =
+            retryOnInterrupt([&] { return ::read(readEnd, buffer.data(), buffer.size()); });
+        if (count <= 0)
             break;
-        }
+        output.write(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        console.refresh();
     }
     if (!drainEnd) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        retryOnInterrupt([&] { return ::waitpid(pid, &status, 0); });
     }
 }
 

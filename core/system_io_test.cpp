@@ -1,4 +1,4 @@
-#include "core/write_all.h"
+#include "core/system_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
