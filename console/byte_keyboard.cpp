@@ -5,30 +5,10 @@
 
 #include <cerrno>
 
+#include "console/byte_key.h"
 #include "core/system_io.h"
 
 namespace kelvora {
-
-namespace {
-
-Key keyForByte(unsigned char byte) {
-    switch (byte) {
-        case 10:
-        case 13:
-            return Key::named(Key::Kind::Enter);
-        case 8:
-        case 127:
-            return Key::named(Key::Kind::Backspace);
-        case 9:
-            return Key::named(Key::Kind::Tab);
-        case 27:
-            return Key::named(Key::Kind::Escape);
-        default:
-            return Key::character(byte);
-    }
-}
-
-}  // namespace
 
 std::optional<Key> ByteKeyboard::nextKey() {
     while (next_ == end_) {
@@ -46,7 +26,7 @@ std::optional<Key> ByteKeyboard::nextKey() {
             return std::nullopt;
         }
     }
-    return keyForByte(buffer_[next_++]);
+    return keyForByte(buffer_[next_++], TypedBytes::AsLines);
 }
 
 }  // namespace kelvora
