@@ -29,6 +29,12 @@ bool refusesNamelessFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+/// The hidden name a new file has beside its destination while it is written, its last six
+/// letters to be made unique.
+std::string hiddenNamePattern(const std::string& folder) {
+    return folder + "/.kelvora-new-XXXXXX";
+}
+
 ReplacementError failed(ReplacementError::Step step, int error) {
     return {step, error};
 }
@@ -71,7 +77,7 @@ ReplacementError AtomicReplacement::create(const std::string& destination, mode_
         if (!refusesNamelessFiles(errno))
             return failed(ReplacementError::Step::Create, errno);
     }
-    std::string name = folder_ + "/.kelvora-new-XXXXXX";
+    std::string name = hiddenNamePattern(folder_);
     file_ = FileHandle(removal_.createWatched(name, mode));
     if (!file_.valid())
         return failed(ReplacementError::Step::Create, errno);
@@ -81,7 +87,7 @@ ReplacementError AtomicReplacement::create(const std::string& destination, mode_
 
 int AtomicReplacement::nameNameless() {
     const std::string handlePath = "/proc/self/fd/" + std::to_string(file_.get());
-    std::string name = folder_ + "/.kelvora-new-XXXXXX";
+    std::string name = hiddenNamePattern(folder_);
     const int result = removal_.createWatched(name, [&](const char* path) {
         return ::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
     });
