@@ -12,6 +12,7 @@
 #include "interpreter/file_copy.h"
 #include "interpreter/file_descriptor.h"
 #include "protection/copy_access.h"
+#include "protection/file_identity.h"
 #include "protection/regular_file.h"
 #include "replacement/atomic_replacement.h"
 
@@ -119,7 +120,7 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
             struct stat from {};
             if (::fstat(source.get(), &from) != 0)
                 raiseSystemError("read error", errno);
-            if (existing && from.st_dev == existing->st_dev && from.st_ino == existing->st_ino) {
+            if (existing && FileIdentity::of(from) == FileIdentity::of(*existing)) {
                 say(output, "File cannot be copied onto itself");
                 return notCopied(output);
             }
