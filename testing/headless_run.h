@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/built_programs.h"
 #include "testing/program_process.h"
+#include "testing/run_environment.h"
 
 namespace kelvora {
 
@@ -17,12 +17,6 @@ struct HeadlessRun {
     /// Its standard error: one line per message of the error trap.
     std::string error;
 };
-
-/// The environment of a run: the interpreter found through `comspec`.
-inline std::vector<std::string> runEnvironment(
-    const std::string& comspec = interpreterProgramPath()) {
-    return {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec};
-}
 
 /// Runs the built program in `folder` with `keys` typed and then the end of input; `inChild`
 /// runs in the child just before the program starts (to take another user's part, say).
