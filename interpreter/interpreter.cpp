@@ -22,14 +22,32 @@ namespace kelvora {
 
 namespace {
 
-enum class Command { Copy, Sort };
+int runCopy(const std::vector<std::string>& arguments, const Streams& streams, const SortOptions&) {
+    return copyCommand(arguments, streams.output, streams.error);
+}
 
-std::optional<Command> commandNamed(std::string_view word) {
-    if (equalIgnoringAsciiCase(word, "COPY"))
-        return Command::Copy;
-    if (equalIgnoringAsciiCase(word, "SORT"))
-        return Command::Sort;
-    return std::nullopt;
+int runSort(const std::vector<std::string>& arguments, const Streams& streams,
+            const SortOptions& sortDefaults) {
+    return sortCommand(arguments, streams.input, streams.output, streams.error, sortDefaults);
+}
+
+/// A command word and what it runs, given its arguments and the streams after redirection.
+struct Command {
+    std::string_view word;
+    int (*run)(const std::vector<std::string>& arguments, const Streams& streams,
+               const SortOptions& sortDefaults);
+};
+
+/// Every command there is: a word not in the table is refused, so a command is added with what
+/// it runs or not at all.
+constexpr Command commands[] = {{"COPY", runCopy}, {"SORT", runSort}};
+
+const Command* commandNamed(std::string_view word) {
+    for (const Command& command : commands) {
+        if (equalIgnoringAsciiCase(word, command.word))
+            return &command;
+    }
+    return nullptr;
 }
 
 enum class Direction { Input, Output };
@@ -91,8 +109,8 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
         }
         if (line->words.empty())
             return 0;
-        const std::optional<Command> command = commandNamed(line->words.front());
-        if (!command) {
+        const Command* command = commandNamed(line->words.front());
+        if (command == nullptr) {
             say(streams.output, "Bad command or file name");
             return 1;
         }
@@ -117,9 +135,7 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
             streams.output = output.get();
         }
         const std::vector<std::string> arguments(line->words.begin() + 1, line->words.end());
-        if (*command == Command::Copy)
-            return copyCommand(arguments, streams.output, streams.error);
-        return sortCommand(arguments, streams.input, streams.output, streams.error, sortDefaults);
+        return command->run(arguments, streams, sortDefaults);
     } catch (const CommandError& failure) {
         // A message that cannot be written (the redirection's disk is full) ends up here.
         const std::string message = std::string(failure.what()) + "\n";
