@@ -5,7 +5,7 @@
 
 namespace kelvora {
 
-int writeAll(int fd, std::string_view bytes, off_t offset) {
+SystemResult<> writeAll(int fd, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
         const ssize_t written = retryOnInterrupt([&] {
             return offset == atFilePosition ? ::write(fd, bytes.data(), bytes.size())
@@ -17,24 +17,26 @@ int writeAll(int fd, std::string_view bytes, off_t offset) {
             continue;
         }
         if (written < 0)
-            return errno;
+            return lastSystemError();
         if (written == 0)
-            return ENOSPC;
+            return SystemError{ENOSPC};
         bytes.remove_prefix(static_cast<std::size_t>(written));
         if (offset != atFilePosition)
             offset += written;
     }
-    return 0;
+    return {};
 }
 
 void writeAllOrGiveUp(int fd, std::string_view bytes) {
     static_cast<void>(writeAll(fd, bytes));
 }
 
-long long readRetrying(int fd, char* buffer, std::size_t size, long long offset) {
-    const ssize_t count = retryOnInterrupt(
+SystemResult<std::size_t> readRetrying(int fd, char* buffer, std::size_t size, long long offset) {
+    const SystemResult<ssize_t> count = systemCall(
         [&] { return offset < 0 ? ::read(fd, buffer, size) : ::pread(fd, buffer, size, offset); });
-    return count >= 0 ? count : -errno;
+    if (!count.ok())
+        return count.failure();
+    return static_cast<std::size_t>(count.value());
 }
 
 }  // namespace kelvora

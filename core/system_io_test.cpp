@@ -60,11 +60,11 @@ bool sleepingOrGone(pid_t id) {
     return end == std::string::npos || line.compare(end + 2, 1, "S") == 0;
 }
 
-/// Waits until the writer has started and then sleeps or has ended.
-void waitForTheWriter(const std::atomic<pid_t>& writer, const std::atomic<bool>& done) {
-    while (writer.load() == 0)
+/// Waits until the thread `id` names has started and then sleeps or has ended.
+void waitForTheThread(const std::atomic<pid_t>& id, const std::atomic<bool>& done) {
+    while (id.load() == 0)
         std::this_thread::yield();
-    while (!done.load() && !sleepingOrGone(writer.load()))
+    while (!done.load() && !sleepingOrGone(id.load()))
         std::this_thread::yield();
 }
 
@@ -105,12 +105,12 @@ TEST_P(FullPipe, GetsEveryByteOnceThereIsRoom) {
                 done = true;
                 ::close(ends[1]);
             });
-            waitForTheWriter(writer, done);
+            waitForTheThread(writer, done);
             if (c.interrupted && !done) {
                 ::syscall(SYS_tgkill, ::getpid(), writer.load(), SIGUSR1);
                 while (!signalled)
                     std::this_thread::yield();
-                waitForTheWriter(writer, done);
+                waitForTheThread(writer, done);
             }
             std::string got;
             char bytes[65536];
@@ -136,6 +136,44 @@ INSTANTIATE_TEST_SUITE_P(
                       PipeCase{"InterruptedGoesOn", false, true, false, true},
                       PipeCase{"ReaderGoneGivesUp", false, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A read waiting on an empty pipe is interrupted by a signal; it goes on waiting and returns the
+// bytes that come afterwards, not the interruption.
+TEST(InterruptedRead, GoesOnAndGetsTheBytesThatCome) {
+    const ChildEnd end = runInChild(
+        [&](int report) {
+            int ends[2];
+            if (::pipe(ends) != 0)
+                return 1;
+            struct sigaction handler {};
+            handler.sa_handler = [](int) { signalled = true; };
+            ::sigaction(SIGUSR1, &handler, nullptr);  // no SA_RESTART: the read is interrupted
+            std::atomic<pid_t> reader{0};
+            std::atomic<bool> done{false};
+            std::string shown;
+            std::thread reading([&] {
+                reader = static_cast<pid_t>(::syscall(SYS_gettid));
+                char bytes[64];
+                const SystemResult<std::size_t> got = readRetrying(ends[0], bytes, sizeof bytes);
+                shown = got.ok() ? std::string(bytes, got.value())
+                                 : "error " + std::to_string(got.error());
+                done = true;
+            });
+            waitForTheThread(reader, done);
+            ::syscall(SYS_tgkill, ::getpid(), reader.load(), SIGUSR1);
+            while (!signalled)
+                std::this_thread::yield();
+            waitForTheThread(reader, done);
+            if (::write(ends[1], "after the signal", 16) != 16)
+                return 1;
+            reading.join();
+            return ::write(report, shown.data(), shown.size()) > 0 ? 0 : 1;
+        },
+        {}, std::chrono::seconds(60));
+    EXPECT_EQ(end.status, 0);
+    EXPECT_FALSE(end.timedOut) << "the reader never returned";
+    EXPECT_EQ(end.report, "after the signal");
+}
 
 }  // namespace
 

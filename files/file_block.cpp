@@ -9,12 +9,12 @@
 
 namespace kelvora {
 
-int reserveBlock(int fd, off_t offset, std::size_t length) {
-    if (retryOnInterrupt([&] {
-            return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, static_cast<off_t>(length));
-        }) == 0)
-        return 0;
-    return errno == ENOSPC || errno == EDQUOT ? errno : 0;
+SystemResult<> reserveBlock(int fd, off_t offset, std::size_t length) {
+    const SystemResult<int> reserved = systemCall(
+        [&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, static_cast<off_t>(length)); });
+    if (reserved.error() == ENOSPC || reserved.error() == EDQUOT)
+        return reserved.failure();
+    return {};
 }
 
 void startWriteBack(int fd, off_t offset, std::size_t length) {

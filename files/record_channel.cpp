@@ -101,7 +101,7 @@ void RecordChannel::read(long long recordNumber, ListEntry& entry) {
         raiseOsError(FileOperation::Read, EBADF, givenName());
     const off_t position = (recordNumber - 1) * recordLength;
     if (!answersRead(position)) {
-        if (const int error = writePending())
+        if (const int error = writePending().error())
             failWrite(error);
         readAhead(position);
     }
@@ -115,7 +115,7 @@ void RecordChannel::read(long long recordNumber, ListEntry& entry) {
 }
 
 bool RecordChannel::endsBefore(long long recordNumber) {
-    if (const int error = writePending())
+    if (const int error = writePending().error())
         failWrite(error);
     struct stat status {};
     if (::fstat(fd(), &status) != 0)
@@ -130,7 +130,7 @@ void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
     shortRead_ = false;
     const off_t position = (recordNumber - 1) * recordLength;
     if (!takesWrite(position)) {
-        if (const int error = writePending())
+        if (const int error = writePending().error())
             failWrite(error);
         blockStart_ = position;
         forgetBlock();
@@ -142,28 +142,28 @@ void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
     pendingEnd_ = nonePending ? at + recordBytes : std::max(pendingEnd_, at + recordBytes);
     known_ = std::max(known_, at + recordBytes);
     if (pendingEnd_ == blockLength) {
-        if (const int error = writePending())
+        if (const int error = writePending().error())
             failWrite(error);
     }
 }
 
 // Every byte between the first and the last pending one is the file's or pending, so the range
 // goes out in one piece and the file grows exactly as record-by-record writes would grow it.
-int RecordChannel::writePending() {
+SystemResult<> RecordChannel::writePending() {
     if (pendingBegin_ == pendingEnd_)
-        return 0;
+        return {};
     const std::string_view bytes(block_.get() + pendingBegin_, pendingEnd_ - pendingBegin_);
     const off_t offset = blockStart_ + static_cast<off_t>(pendingBegin_);
     pendingBegin_ = 0;
     pendingEnd_ = 0;
-    int error = reserveBlock(fd(), offset, bytes.size());
-    if (error == 0)
-        error = writeAll(fd(), bytes, offset);
-    if (error != 0)
+    SystemResult<> written = reserveBlock(fd(), offset, bytes.size());
+    if (written.ok())
+        written = writeAll(fd(), bytes, offset);
+    if (!written.ok())
         forgetBlock();
     else if (startsWriteBack_)
         startWriteBack(fd(), offset, bytes.size());
-    return error;
+    return written;
 }
 
 void RecordChannel::failWrite(int error) {
@@ -174,14 +174,14 @@ void RecordChannel::failWrite(int error) {
 }
 
 void RecordChannel::flush() {
-    const int error = writePending();
+    const int error = writePending().error();
     forgetBlock();
     if (error != 0)
         failWrite(error);
 }
 
 void RecordChannel::close() {
-    if (const int error = writePending()) {
+    if (const int error = writePending().error()) {
         drop();
         raiseOsError(FileOperation::Write, error, givenName());
     }

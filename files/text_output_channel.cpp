@@ -110,12 +110,13 @@ void TextOutputChannel::advancePosition(std::string_view bytes) {
     }));
 }
 
-int TextOutputChannel::writePending() {
+SystemResult<> TextOutputChannel::writePending() {
     std::size_t pending = fill_;
     fill_ = 0;
     if (!truncated_) {
-        if (retryOnInterrupt([&] { return ftruncate(fd(), 0); }) != 0)
-            return errno;
+        if (const SystemResult<int> emptied = systemCall([&] { return ftruncate(fd(), 0); });
+            !emptied.ok())
+            return emptied.failure();
         truncated_ = true;
     }
     return writeAll(fd(), std::string_view(buffer_.get(), pending));
@@ -123,7 +124,7 @@ int TextOutputChannel::writePending() {
 
 // Any failure here closes the file: the buffered bytes cannot be kept for a later try.
 void TextOutputChannel::writeOut() {
-    if (const int error = writePending()) {
+    if (const int error = writePending().error()) {
         drop();
         raiseOsError(FileOperation::Write, error, givenName());
     }

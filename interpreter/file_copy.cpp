@@ -36,25 +36,29 @@ void copyByReadAndWrite(int from, int to, off_t written) {
 
 }  // namespace
 
-ssize_t kernelRangeCopy(int from, int to, std::size_t length) {
-    return ::copy_file_range(from, nullptr, to, nullptr, length, 0);
+SystemResult<std::size_t> kernelRangeCopy(int from, int to, std::size_t length) {
+    const SystemResult<ssize_t> copied =
+        systemCall([&] { return ::copy_file_range(from, nullptr, to, nullptr, length, 0); });
+    if (!copied.ok())
+        return copied.failure();
+    return static_cast<std::size_t>(copied.value());
 }
 
 void copyFileBytes(int from, int to, RangeCopy rangeCopy) {
     off_t written = 0;
     while (true) {
-        const ssize_t count = retryOnInterrupt([&] { return rangeCopy(from, to, pieceSize); });
-        if (count == 0)
-            return;
-        if (count < 0) {
-            if (notOffered(errno))
+        const SystemResult<std::size_t> copied = rangeCopy(from, to, pieceSize);
+        if (const int error = copied.error()) {
+            if (notOffered(error))
                 return copyByReadAndWrite(from, to, written);
             raiseSystemError(
-                errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? "write error" : "copy error",
-                errno);
+                error == ENOSPC || error == EDQUOT || error == EFBIG ? "write error" : "copy error",
+                error);
         }
-        startWriteBack(to, written, static_cast<std::size_t>(count));
-        written += count;
+        if (copied.value() == 0)
+            return;
+        startWriteBack(to, written, copied.value());
+        written += static_cast<off_t>(copied.value());
     }
 }
 

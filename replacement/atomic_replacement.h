@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/file_handle.h"
+#include "core/system_result.h"
 #include "replacement/removal_on_signal.h"
 
 namespace kelvora {
@@ -73,7 +74,7 @@ class AtomicReplacement {
     enum class Existing { Replace, Keep };
     ReplacementError place(Existing existing);
     /// Gives the nameless file a hidden name beside the destination.
-    int nameNameless();
+    SystemResult<> nameNameless();
     void removeTemporary();
 
     std::string destination_;
