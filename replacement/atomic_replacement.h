@@ -14,6 +14,7 @@ namespace kelvora {
 std::string folderOf(const std::string& path);
 
 /// Where an atomic replacement failed, with the system's errno; `error` 0 is success.
+/// Not a SystemResult: callers answer each step apart (Create as an open, EEXIST at Place).
 struct ReplacementError {
     enum class Step {
         None,
