@@ -31,21 +31,22 @@ bool isRefusal(int error) {
 
 std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path, ChannelName name) {
     int access = O_RDWR;
-    int fd = openRegularFile(path, O_RDWR | O_CREAT, name.given);
-    int firstError = errno;
-    if (fd < 0 && isRefusal(firstError)) {
+    SystemResult<int> file = openRegularFile(path, O_RDWR | O_CREAT, name.given);
+    const int firstError = file.error();
+    if (isRefusal(firstError)) {
         for (int fallback : {O_WRONLY, O_RDONLY}) {
             access = fallback;
-            fd = openRegularFile(path, fallback, name.given);
-            if (fd >= 0 || !isRefusal(errno))
+            file = openRegularFile(path, fallback, name.given);
+            if (!isRefusal(file.error()))
                 break;
         }
     }
-    if (fd < 0) {
+    if (!file.ok()) {
         // A missing file whose creation was refused reports the refusal, not its absence.
-        raiseOsError(FileOperation::OpenRecord, errno == ENOENT ? firstError : errno, name.given);
+        raiseOsError(FileOperation::OpenRecord, file.error() == ENOENT ? firstError : file.error(),
+                     name.given);
     }
-    return std::unique_ptr<RecordChannel>(new RecordChannel(std::move(name), fd, access));
+    return std::unique_ptr<RecordChannel>(new RecordChannel(std::move(name), file.value(), access));
 }
 
 std::unique_ptr<RecordChannel> RecordChannel::adopt(int fd, ChannelName name) {

@@ -27,10 +27,11 @@ std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& pa
                                                            ChannelName name, mode_t creationMode) {
     // No O_TRUNC: the old contents go at the first write-out. Never through a symlink, and never
     // into another user's file.
-    int fd = openOwnFileForProgram(path, O_WRONLY | O_CREAT, name.given, creationMode);
-    if (fd < 0)
-        raiseOsError(FileOperation::OpenTextOutput, errno, name.given);
-    return std::unique_ptr<TextOutputChannel>(new TextOutputChannel(std::move(name), fd));
+    const SystemResult<int> file =
+        openOwnFileForProgram(path, O_WRONLY | O_CREAT, name.given, creationMode);
+    if (!file.ok())
+        raiseOsError(FileOperation::OpenTextOutput, file.error(), name.given);
+    return std::unique_ptr<TextOutputChannel>(new TextOutputChannel(std::move(name), file.value()));
 }
 
 TextOutputChannel::TextOutputChannel(ChannelName name, int fd)

@@ -46,10 +46,10 @@ void replaceFile(int source, const std::string& destination, mode_t ceiling) {
     if (const ReplacementError error = replacement.create(destination, 0600))
         raiseReplacementError(error, destination);
     copyFileBytes(source, replacement.fd());
-    const std::optional<FileAccess> access = FileAccess::of(source);
-    if (!access)
-        raiseSystemError("read error", errno);
-    if (const int error = giveAccess(replacement.fd(), *access, ceiling))
+    const SystemResult<FileAccess> access = FileAccess::of(source);
+    if (!access.ok())
+        raiseSystemError("read error", access.error());
+    if (const int error = giveAccess(replacement.fd(), access.value(), ceiling).error())
         raiseSystemError("write error", error);
     if (const ReplacementError error = replacement.commit())
         raiseReplacementError(error, destination);
@@ -67,7 +67,7 @@ FileHandle openSource(const std::string& name) {
     const std::optional<std::string> path = commandPath(name);
     if (!path)
         return FileHandle();
-    return FileHandle(openRegular(*path, O_RDONLY, Links::Follow));
+    return FileHandle(openRegular(*path, O_RDONLY, Links::Follow).valueOr(-1));
 }
 
 int notCopied(int output) {

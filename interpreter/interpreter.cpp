@@ -70,9 +70,9 @@ FileHandle openRedirection(const std::string& name, Direction direction) {
         const int flags = output ? O_WRONLY | O_TRUNC : O_RDONLY;
         file = FileHandle(::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC));
     } else if (!output) {
-        file = FileHandle(openRegular(*path, O_RDONLY, Links::Follow));
+        file = FileHandle(openRegular(*path, O_RDONLY, Links::Follow).valueOr(-1));
     } else {
-        file = FileHandle(openOwnFile(*path, O_WRONLY | O_CREAT, 0666).fd);
+        file = FileHandle(openOwnFile(*path, O_WRONLY | O_CREAT, 0666).file.valueOr(-1));
         if (file.valid() && retryOnInterrupt([&] { return ::ftruncate(file.get(), 0); }) != 0)
             return FileHandle();
     }
@@ -91,10 +91,10 @@ void narrowToInput(int input, int output) {
     if (::fstat(input, &from) != 0 || ::fstat(output, &to) != 0 || !S_ISREG(from.st_mode) ||
         !S_ISREG(to.st_mode))
         return;
-    const std::optional<FileAccess> access = FileAccess::of(input);
-    if (!access)
-        raiseSystemError("cannot read the access of the input", errno);
-    if (const int error = giveAccess(output, *access, to.st_mode & 0777))
+    const SystemResult<FileAccess> access = FileAccess::of(input);
+    if (!access.ok())
+        raiseSystemError("cannot read the access of the input", access.error());
+    if (const int error = giveAccess(output, access.value(), to.st_mode & 0777).error())
         raiseSystemError("cannot set the access of the output", error);
 }
 

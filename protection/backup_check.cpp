@@ -59,9 +59,12 @@ FileHandle openVerifiedBackup(int list, const std::string& listName, const ListB
     struct stat listStatus {};
     if (::fstat(list, &listStatus) != 0)
         throwFailure(ErrorCode::PathFileAccessError, errno, listName);
-    FileHandle opened(openRegularFile(backup.path, O_RDONLY, backup.givenName));
+    const SystemResult<int> file = openRegularFile(backup.path, O_RDONLY, backup.givenName);
+    if (!file.ok())
+        throwFailure(ErrorCode::PathFileAccessError, file.error(), backup.givenName);
+    FileHandle opened(file.value());
     struct stat backupStatus {};
-    if (!opened.valid() || ::fstat(opened.get(), &backupStatus) != 0)
+    if (::fstat(opened.get(), &backupStatus) != 0)
         throwFailure(ErrorCode::PathFileAccessError, errno, backup.givenName);
     // The list itself, reached through a second name, is no backup.
     if (FileIdentity::of(backupStatus) == FileIdentity::of(listStatus))
@@ -83,11 +86,14 @@ void verifyBackup(std::string_view listFile, std::string_view backupName) {
     const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
     if (!listPath)
         return;
-    const FileHandle list(openRegularFile(*listPath, O_RDONLY, std::string(listFile)));
-    if (!list.valid() && errno == ENOENT)
+    const SystemResult<int> file = openRegularFile(*listPath, O_RDONLY, std::string(listFile));
+    if (file.error() == ENOENT)
         return;
+    if (!file.ok())
+        throwFailure(ErrorCode::PathFileAccessError, file.error(), std::string(listFile));
+    const FileHandle list(file.value());
     struct stat listStatus {};
-    if (!list.valid() || ::fstat(list.get(), &listStatus) != 0)
+    if (::fstat(list.get(), &listStatus) != 0)
         throwFailure(ErrorCode::PathFileAccessError, errno, std::string(listFile));
     if (listStatus.st_size == 0)
         return;

@@ -81,9 +81,10 @@ ListReplacement::ListReplacement(const std::string& listPath, std::string givenN
     requireUnchanged();
     // A list that may not be written is not replaced either. Open for writing too, it is the very
     // file the in-place road rewrites.
-    old_ = FileHandle(openRegularFile(target_, O_RDWR, givenName_));
-    if (!old_.valid() && errno != ENOENT)
-        raiseOsError(FileOperation::OpenRecord, errno, givenName_);
+    const SystemResult<int> old = openRegularFile(target_, O_RDWR, givenName_);
+    if (!old.ok() && old.error() != ENOENT)
+        raiseOsError(FileOperation::OpenRecord, old.error(), givenName_);
+    old_ = FileHandle(old.valueOr(-1));
     // Private while it is written when it is to take over a list's permissions; a new list
     // gets the permissions any new file gets.
     if (const ReplacementError error = replacement_.create(target_, old_.valid() ? 0600 : 0666))

@@ -57,17 +57,17 @@ class Pipe {
 };
 
 /// Starts the interpreter with standard input from /dev/null and standard output and error on
-/// `output`, with the signals a command gets (core/signal_policy.h). Returns the
-/// error of posix_spawn, 0 when it started.
-int startChild(const std::string& path, const std::vector<char*>& argv,
-               const std::vector<char*>& envp, int output, pid_t& pid) {
+/// `output`, with the signals a command gets (core/signal_policy.h): its process, or the
+/// failure of posix_spawn.
+SystemResult<pid_t> startChild(const std::string& path, const std::vector<char*>& argv,
+                               const std::vector<char*>& envp, int output) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     if (int error = posix_spawn_file_actions_init(&actions))
-        return error;
+        return SystemError{error};
     if (int error = posix_spawnattr_init(&attributes)) {
         posix_spawn_file_actions_destroy(&actions);
-        return error;
+        return SystemError{error};
     }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
@@ -78,11 +78,14 @@ int startChild(const std::string& path, const std::vector<char*>& argv,
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &noneBlocked);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
     const int error =
         posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    return error;
+    if (error != 0)
+        return SystemError{error};
+    return pid;
 }
 
 /// How long output still arriving after the interpreter has ended is shown.
@@ -212,12 +215,12 @@ void CommandShell::runCommand(std::string_view text) {
         Pipe pipe;
         BreakSignalsIgnored ignored;
         RedrawSignalsHeld held;
-        pid_t pid = 0;
-        error = startChild(path, argv, envp, pipe.writeEnd(), pid);
+        const SystemResult<pid_t> child = startChild(path, argv, envp, pipe.writeEnd());
         pipe.closeWriteEnd();
-        if (error == 0) {
+        error = child.error();
+        if (child.ok()) {
             ChildOutput output(console_.screen());
-            relayUntilEnd(pid, pipe.readEnd(), output, console_, buffer, held.waitMask());
+            relayUntilEnd(child.value(), pipe.readEnd(), output, console_, buffer, held.waitMask());
         }
     }
     if (error == ENOMEM || error == EAGAIN)
