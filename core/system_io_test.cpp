@@ -70,6 +70,22 @@ void waitForTheThread(const std::atomic<pid_t>& id, const std::atomic<bool>& don
 
 std::atomic<bool> signalled{false};
 
+/// Lets SIGUSR1 interrupt the call a thread waits in: its handler only notes it, without
+/// SA_RESTART.
+void interruptOnUsr1() {
+    struct sigaction handler {};
+    handler.sa_handler = [](int) { signalled = true; };
+    ::sigaction(SIGUSR1, &handler, nullptr);
+}
+
+/// Interrupts the thread `id` names with SIGUSR1, then waits until it waits again or has ended.
+void interruptTheThread(const std::atomic<pid_t>& id, const std::atomic<bool>& done) {
+    ::syscall(SYS_tgkill, ::getpid(), id.load(), SIGUSR1);
+    while (!signalled)
+        std::this_thread::yield();
+    waitForTheThread(id, done);
+}
+
 class FullPipe : public ::testing::TestWithParam<PipeCase> {};
 
 // The output meets a pipe that is already full; only then does the reader start to read, when
@@ -93,10 +109,7 @@ TEST_P(FullPipe, GetsEveryByteOnceThereIsRoom) {
                 writeAllOrGiveUp(ends[1], text);
                 return 0;
             }
-            struct sigaction handler {};
-            handler.sa_handler = [](int) { signalled = true; };
-            ::sigaction(SIGUSR1, &handler, nullptr);  // no SA_RESTART: the write is interrupted
-
+            interruptOnUsr1();
             std::atomic<pid_t> writer{0};
             std::atomic<bool> done{false};
             std::thread writing([&] {
@@ -106,12 +119,8 @@ TEST_P(FullPipe, GetsEveryByteOnceThereIsRoom) {
                 ::close(ends[1]);
             });
             waitForTheThread(writer, done);
-            if (c.interrupted && !done) {
-                ::syscall(SYS_tgkill, ::getpid(), writer.load(), SIGUSR1);
-                while (!signalled)
-                    std::this_thread::yield();
-                waitForTheThread(writer, done);
-            }
+            if (c.interrupted && !done)
+                interruptTheThread(writer, done);
             std::string got;
             char bytes[65536];
             for (ssize_t n; (n = ::read(ends[0], bytes, sizeof bytes)) > 0;)
@@ -145,9 +154,7 @@ TEST(InterruptedRead, GoesOnAndGetsTheBytesThatCome) {
             int ends[2];
             if (::pipe(ends) != 0)
                 return 1;
-            struct sigaction handler {};
-            handler.sa_handler = [](int) { signalled = true; };
-            ::sigaction(SIGUSR1, &handler, nullptr);  // no SA_RESTART: the read is interrupted
+            interruptOnUsr1();
             std::atomic<pid_t> reader{0};
             std::atomic<bool> done{false};
             std::string shown;
@@ -160,10 +167,7 @@ TEST(InterruptedRead, GoesOnAndGetsTheBytesThatCome) {
                 done = true;
             });
             waitForTheThread(reader, done);
-            ::syscall(SYS_tgkill, ::getpid(), reader.load(), SIGUSR1);
-            while (!signalled)
-                std::this_thread::yield();
-            waitForTheThread(reader, done);
+            interruptTheThread(reader, done);
             if (::write(ends[1], "after the signal", 16) != 16)
                 return 1;
             reading.join();
