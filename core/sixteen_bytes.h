@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 namespace kelvora {
@@ -19,8 +18,7 @@ namespace kelvora {
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 
 /// What a test of sixteen bytes gives: all ones in each lane where it holds, zero elsewhere.
-using Marks16 = signed char __attribute__((vector_size(16)));
-static_assert(std::is_same_v<decltype(std::declval<Bytes16>() < 1), Marks16>);
+using Marks16 = decltype(std::declval<Bytes16>() < 1);
 
 inline Bytes16 load16(const std::uint8_t* from) {
     Bytes16 bytes;
