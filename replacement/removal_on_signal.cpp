@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "core/system_io.h"
+
 namespace kelvora {
 
 namespace {
@@ -109,17 +111,16 @@ RemovalOnSignal::~RemovalOnSignal() {
         sigaction(endingSignals[i], &previousActions[i], nullptr);
 }
 
-int RemovalOnSignal::createWatched(std::string& pattern, mode_t mode) {
+SystemResult<int> RemovalOnSignal::createWatched(std::string& pattern, mode_t mode) {
     return createWatched(pattern, [mode](const char* path) {
-        return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        return systemCall(
+            [&] { return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
     });
 }
 
-int RemovalOnSignal::createWatched(std::string& pattern, const Maker& make) {
-    if (pattern.size() >= PATH_MAX || !pattern.ends_with(uniquePart)) {
-        errno = pattern.size() >= PATH_MAX ? ENAMETOOLONG : EINVAL;
-        return -1;
-    }
+SystemResult<int> RemovalOnSignal::createWatched(std::string& pattern, const Maker& make) {
+    if (pattern.size() >= PATH_MAX || !pattern.ends_with(uniquePart))
+        return SystemError{pattern.size() >= PATH_MAX ? ENAMETOOLONG : EINVAL};
     release();
     const SignalsHeld held;
     for (int slot = 0; slot < slotCount && slot_ < 0; ++slot) {
@@ -128,30 +129,24 @@ int RemovalOnSignal::createWatched(std::string& pattern, const Maker& make) {
             slot_ = slot;
         }
     }
-    if (slot_ < 0) {
-        errno = EMFILE;
-        return -1;
-    }
+    if (slot_ < 0)
+        return SystemError{EMFILE};
     char* path = watchedPaths[slot_];
     std::memcpy(path, pattern.c_str(), pattern.size() + 1);
     char* unique = path + pattern.size() - uniquePart.size();
-    int result = -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    SystemResult<int> made = SystemError{EEXIST};
+    for (int attempt = 0; attempt < 100 && made.error() == EEXIST; ++attempt) {
         fillUnique(unique);
-        result = make(path);
-        if (result >= 0 || errno != EEXIST)
-            break;
+        made = make(path);
     }
-    const int error = errno;
-    if (result >= 0) {
+    if (made.ok()) {
         pattern = path;
         watching[slot_] = 1;
     } else {
         claimed[slot_] = false;
         slot_ = -1;
     }
-    errno = error;
-    return result;
+    return made;
 }
 
 void RemovalOnSignal::release() {
