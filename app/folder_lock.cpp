@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "core/os_error.h"
+#include "core/system_io.h"
 #include "protection/file_identity.h"
 #include "protection/own_file.h"
 #include "protection/regular_file.h"
@@ -72,9 +72,9 @@ std::string FolderLock::refusal(const std::string& folder) const {
 
 bool FolderLock::tryOnce() {
     // Opened for writing: a write lock needs it, and so only a user who may write can hold one.
-    const int fd = openRegular(path_, O_WRONLY | O_CREAT, Links::Refuse, 0600);
-    if (fd < 0) {
-        const int error = errno;
+    const SystemResult<int> file = openRegular(path_, O_WRONLY | O_CREAT, Links::Refuse, 0600);
+    if (!file.ok()) {
+        const int error = file.error();
         struct stat status {};
         if (error == ELOOP)
             refuse("is a symbolic link");
@@ -86,6 +86,7 @@ bool FolderLock::tryOnce() {
             refuse(std::strerror(error));
         return true;
     }
+    const int fd = file.value();
     struct stat opened {};
     struct flock lock = wholeFile(F_WRLCK);
     if (::fstat(fd, &opened) != 0) {

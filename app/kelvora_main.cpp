@@ -21,7 +21,6 @@
 #include "core/signal_policy.h"
 #include "core/standard_descriptors.h"
 #include "core/system_io.h"
-#include "core/write_all.h"
 #include "names/list_names.h"
 #include "shell/interpreter_path.h"
 #include "terminal/console_backends.h"
@@ -111,7 +110,7 @@ int runProgram(const CommandOptions& options, std::vector<std::string> environme
 /// Writes `text` on standard output: the exit status, 1 with the reason on standard error when it
 /// could not be written.
 int printText(std::string_view text) {
-    if (const int error = writeAll(STDOUT_FILENO, text)) {
+    if (const int error = writeAll(STDOUT_FILENO, text).error()) {
         writeAllOrGiveUp(STDERR_FILENO,
                          std::string("kelvora: write error: ") + std::strerror(error) + "\n");
         return 1;

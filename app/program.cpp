@@ -12,7 +12,7 @@
 #include "app/title_screen.h"
 #include "console/input_line.h"
 #include "core/failure.h"
-#include "core/write_all.h"
+#include "core/system_io.h"
 #include "listing/listing_stage.h"
 #include "listing/listing_writer.h"
 #include "stages/backup_export_stage.h"

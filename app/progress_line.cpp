@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/write_all.h"
+#include "core/system_io.h"
 
 namespace kelvora {
 

@@ -1,5 +1,6 @@
 #include "console/answer_editor.h"
 
+#include "console/byte_key.h"
 #include "console/screen.h"
 
 namespace kelvora {
@@ -26,13 +27,10 @@ enum class Action {
     Beep,
 };
 
-/// The control bytes of Ctrl+letter keys that edit instead of being typed.
+/// The control bytes of Ctrl+letter keys that edit instead of being typed, besides those that
+/// stand for a named key (keyOfCtrlLetter).
 Action actionForByte(std::uint8_t byte) {
     switch (byte) {
-        case 13:
-            return Action::Enter;
-        case 8:
-            return Action::Backspace;
         case 29:
             return Action::Left;
         case 28:
@@ -49,8 +47,6 @@ Action actionForByte(std::uint8_t byte) {
             return Action::DeleteToEnd;
         case 21:
             return Action::DeleteAll;
-        case 9:
-            return Action::Tab;
         case 18:
             return Action::Insert;
         case 3:
@@ -69,6 +65,8 @@ Action actionForByte(std::uint8_t byte) {
 Action actionFor(Key key) {
     switch (key.kind) {
         case Key::Kind::Char:
+            if (const std::optional<Key::Kind> named = keyOfCtrlLetter(key.byte))
+                return actionFor(Key::named(*named));
             return actionForByte(key.byte);
         case Key::Kind::Enter:
             return Action::Enter;

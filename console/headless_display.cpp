@@ -4,7 +4,7 @@
 
 #include "console/screen.h"
 #include "core/cp437.h"
-#include "core/write_all.h"
+#include "core/system_io.h"
 
 namespace kelvora {
 

@@ -1,27 +1,10 @@
 #include "console/held_lines.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
+
+#include "core/sixteen_bytes.h"
 
 namespace kelvora {
-
-namespace {
-
-/// Sixteen bytes at a time: what most targets move and compare in one step.
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-/// Copies the sixteen bytes at `at` of `from` to `to`; whether one of them is below 32.
-bool copyBelow32(char* to, const char* from, std::size_t at) {
-    Bytes16 bytes;
-    std::memcpy(&bytes, from + at, sizeof bytes);
-    std::memcpy(to + at, &bytes, sizeof bytes);
-    const auto marks = std::bit_cast<std::array<std::uint64_t, 2>>(bytes < 32);
-    return (marks[0] | marks[1]) != 0;
-}
-
-}  // namespace
 
 bool HeldLines::canBegin(const Screen& screen, std::string_view bytes) {
     const int row = screen.cursorRow();
@@ -42,20 +25,11 @@ bool HeldLines::append(std::string_view bytes) {
     const std::size_t size = bytes.size();
     if (size > static_cast<std::size_t>(Screen::columns - length))
         return false;
-    char* to = texts_[slot(lines_)].data() + length;
-    if (size < sizeof(Bytes16)) {
-        if (!Screen::isPlain(bytes))
-            return false;
-        std::memcpy(to, bytes.data(), size);
-    } else {
-        // Copied and looked at in one pass, sixteen bytes a step, the last sixteen overlapping the
-        // step before; the bytes count only once found plain.
-        bool anyBelow32 = false;
-        for (std::size_t at = 0; at < size; at += sizeof(Bytes16))
-            anyBelow32 |= copyBelow32(to, bytes.data(), std::min(at, size - sizeof(Bytes16)));
-        if (anyBelow32 && !Screen::isPlain(bytes))
-            return false;
-    }
+    // Copied and looked at in one pass; the bytes count only once found plain.
+    const bool anyBelow32 = copyAndTest(texts_[slot(lines_)].data() + length, bytes.data(), size,
+                                        [](auto byte) { return byte < 32; });
+    if (anyBelow32 && !Screen::isPlain(bytes))
+        return false;
     length += static_cast<int>(size);
     return true;
 }

@@ -9,6 +9,7 @@ class Console;
 
 /// Thrown by inputLine when the break keys end the answer, once "*Break*" stands behind it. The
 /// program then closes its files, calls waitAfterBreak and ends with exit status 0.
+/// Not a std::exception: ending is the user's wish, no failure, and no failure handler may take it.
 struct BreakKeys {};
 
 /// Shows the prompt (and "? " when `withQuestionMark`), lets the user edit one answer and returns

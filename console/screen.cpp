@@ -1,13 +1,12 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
 
 #include "core/failure.h"
+#include "core/sixteen_bytes.h"
 
 namespace kelvora {
 
@@ -36,6 +35,9 @@ constexpr bool isControl(std::uint8_t byte) {
 
 constexpr int fullRow = Screen::columns + 1;
 
+/// The bytes that may be control bytes, tested one or sixteen at a time.
+constexpr auto isBelow32 = [](auto bytes) { return bytes < 32; };
+
 /// How many bytes at the start of `data` are not control bytes. Looks at eight bytes at a time,
 /// since most text holds no byte below 32 at all.
 std::size_t printableRunLength(const std::uint8_t* data, std::size_t size) {
@@ -57,16 +59,6 @@ std::size_t printableRunLength(const std::uint8_t* data, std::size_t size) {
     while (i < size && !isControl(data[i]))
         ++i;
     return i;
-}
-
-/// Sixteen bytes at a time: what most targets compare in one step.
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-bool hasByteBelow32(const std::uint8_t* data) {
-    Bytes16 bytes;
-    std::memcpy(&bytes, data, sizeof bytes);
-    const auto marks = std::bit_cast<std::array<std::uint64_t, 2>>(bytes < 32);
-    return (marks[0] | marks[1]) != 0;
 }
 
 }  // namespace
@@ -182,12 +174,8 @@ void Screen::showScrolledWindow(std::span<const std::string_view> lastLines,
 bool Screen::isPlain(std::string_view bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::size_t size = bytes.size();
-    // Sixteen bytes a step (the last sixteen overlapping the step before); the bytes are looked
-    // at one by one only where one is below 32.
-    bool anyBelow32 = size < sizeof(Bytes16);
-    for (std::size_t at = 0; !anyBelow32 && at < size; at += sizeof(Bytes16))
-        anyBelow32 = hasByteBelow32(data + std::min(at, size - sizeof(Bytes16)));
-    return !anyBelow32 || printableRunLength(data, size) == size;
+    // The bytes are looked at one by one only where one is below 32.
+    return !holdsForAny(data, size, isBelow32) || printableRunLength(data, size) == size;
 }
 
 void Screen::putPrintable(std::uint8_t byte) {

@@ -1,5 +1,7 @@
 #include "core/os_error.h"
 
+#include <cerrno>
+
 #include "core/failure.h"
 
 namespace kelvora {

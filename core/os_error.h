@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cerrno>
 #include <string>
 
 #include "core/error_code.h"
@@ -16,14 +15,5 @@ ErrorCode osErrorCode(FileOperation operation, int error);
 /// Raises the code for `error` from `operation` on the file the program named `fileName`; the
 /// failure carries both, for the messages that name them.
 [[noreturn]] void raiseOsError(FileOperation operation, int error, const std::string& fileName);
-
-/// Runs `call` again while it is interrupted by a signal; returns its last result.
-template <typename Call>
-auto retryOnInterrupt(Call call) {
-    auto result = call();
-    while (result == -1 && errno == EINTR)
-        result = call();
-    return result;
-}
 
 }  // namespace kelvora

@@ -97,15 +97,19 @@ sigset_t commandDefaultSignals() {
     return defaults;
 }
 
-int giveCommandSignals(posix_spawnattr_t& attributes) {
+SystemResult<> giveCommandSignals(posix_spawnattr_t& attributes) {
     const sigset_t defaults = commandDefaultSignals();
     sigset_t noneBlocked;
     sigemptyset(&noneBlocked);
-    if (int error = posix_spawnattr_setsigdefault(&attributes, &defaults))
-        return error;
-    if (int error = posix_spawnattr_setsigmask(&attributes, &noneBlocked))
-        return error;
-    return posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // Each returns its error, 0 when it did its part.
+    for (const int error :
+         {posix_spawnattr_setsigdefault(&attributes, &defaults),
+          posix_spawnattr_setsigmask(&attributes, &noneBlocked),
+          posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)}) {
+        if (error != 0)
+            return SystemError{error};
+    }
+    return {};
 }
 
 }  // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/system_result.h"
+
 namespace kelvora {
 
 // The process's signals, all in one place: this file and core/signal_hooks.h are the only code of
@@ -79,7 +81,7 @@ class RedrawSignalsHeld {
 sigset_t commandDefaultSignals();
 
 /// Makes `attributes` start a command with the signals a command gets: no signal blocked, those
-/// of commandDefaultSignals() at their default action. The error of posix_spawnattr, or 0.
-int giveCommandSignals(posix_spawnattr_t& attributes);
+/// of commandDefaultSignals() at their default action.
+SystemResult<> giveCommandSignals(posix_spawnattr_t& attributes);
 
 }  // namespace kelvora

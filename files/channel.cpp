@@ -22,7 +22,7 @@ void Channel::close() {
 }
 
 void Channel::closeQuietly() {
-    writePending();
+    static_cast<void>(writePending());
     drop();
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/system_result.h"
+
 namespace kelvora {
 
 /// How a channel's file is named.
@@ -33,8 +35,8 @@ class Channel {
     virtual void close();
     /// Writes out what is buffered, so that another program sees every byte written so far.
     virtual void flush() {}
-    /// Writes out what is buffered, reporting nothing: 0, or the system's error number.
-    virtual int writePending() { return 0; }
+    /// Writes out what is buffered, raising nothing: the failure, when the write fails.
+    virtual SystemResult<> writePending() { return {}; }
     /// Writes out what it can and closes the handle, reporting nothing: for the program's end,
     /// when there is nowhere left to report a failure.
     void closeQuietly();

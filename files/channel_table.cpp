@@ -221,10 +221,10 @@ void ChannelTable::openOutputFile(std::string_view name, int channel) {
 }
 
 void ChannelTable::openOutputFile(std::string_view name, int channel, int recordsFrom) {
-    const std::optional<FileAccess> access = FileAccess::of(openChannel(recordsFrom).fd());
-    if (!access)
-        raiseOsError(FileOperation::Read, errno, openChannel(recordsFrom).givenName());
-    openOutput(name, channel, access);
+    const SystemResult<FileAccess> access = FileAccess::of(openChannel(recordsFrom).fd());
+    if (!access.ok())
+        raiseOsError(FileOperation::Read, access.error(), openChannel(recordsFrom).givenName());
+    openOutput(name, channel, access.value());
 }
 
 void ChannelTable::openOutput(std::string_view name, int channel,
@@ -266,7 +266,7 @@ void ChannelTable::guardOutput(Channel& output, const std::optional<FileAccess>&
         refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
                          std::string(otherNamesRefusal));
     if (access) {
-        if (const int error = giveAccess(output.fd(), *access, status.st_mode & 0777))
+        if (const int error = giveAccess(output.fd(), *access, status.st_mode & 0777).error())
             raiseOsError(FileOperation::Write, error, output.givenName());
     }
 }
@@ -276,14 +276,14 @@ void ChannelTable::giveAccessOf(std::string_view listFile, std::string_view name
     const std::optional<std::string> path = diskPathOf(examineFileName(name));
     if (!listPath || !path)
         return;
-    const std::optional<FileAccess> access = FileAccess::at(*listPath);
-    const FileHandle file(openRegular(*path, O_RDONLY, Links::Refuse));
+    const SystemResult<FileAccess> access = FileAccess::at(*listPath);
+    const FileHandle file(openRegular(*path, O_RDONLY, Links::Refuse).valueOr(-1));
     struct stat status {};
     // Another user's file is hers to keep as it is.
-    if (!access || !file.valid() || ::fstat(file.get(), &status) != 0 ||
+    if (!access.ok() || !file.valid() || ::fstat(file.get(), &status) != 0 ||
         status.st_uid != ::geteuid())
         return;
-    if (const int error = giveAccess(file.get(), *access, status.st_mode & 0777))
+    if (const int error = giveAccess(file.get(), access.value(), status.st_mode & 0777).error())
         raiseOsError(FileOperation::Write, error, std::string(name));
 }
 

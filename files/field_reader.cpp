@@ -3,13 +3,12 @@
 #include <string>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "core/failure.h"
+#include "core/sixteen_bytes.h"
 
 namespace kelvora {
 
@@ -22,34 +21,15 @@ constexpr int lineFeed = '\n';
 constexpr int space = ' ';
 constexpr int tab = '\t';
 
-/// Sixteen bytes at a time: what most targets move and compare in one step.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
-/// The place of the first marked byte in eight bytes of a comparison's result, nonzero.
-std::size_t firstMarked(std::uint64_t marks) {
-    if constexpr (std::endian::native == std::endian::little)
-        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-    else
-        return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
-}
+/// A double quote or a zero byte, tested one or sixteen at a time.
+constexpr auto isQuoteOrZero = [](auto bytes) {
+    return (bytes == static_cast<std::uint8_t>(quote)) | (bytes == 0);
+};
 
 /// How many bytes come before the first double quote or zero byte in `bytes`: all of them when
-/// there is none. Looks at sixteen bytes a step.
+/// there is none.
 std::size_t lengthBeforeQuoteOrZero(std::span<const unsigned char> bytes) {
-    std::size_t at = 0;
-    for (; at + sizeof(Bytes16) <= bytes.size(); at += sizeof(Bytes16)) {
-        Bytes16 block;
-        std::memcpy(&block, bytes.data() + at, sizeof block);
-        const auto marks = std::bit_cast<std::array<std::uint64_t, 2>>(
-            (block == static_cast<unsigned char>(quote)) | (block == 0));
-        if (marks[0] != 0)
-            return at + firstMarked(marks[0]);
-        if (marks[1] != 0)
-            return at + 8 + firstMarked(marks[1]);
-    }
-    while (at < bytes.size() && bytes[at] != quote && bytes[at] != 0)
-        ++at;
-    return at;
+    return lengthBeforeFirst(bytes.data(), bytes.size(), isQuoteOrZero);
 }
 
 /// Collects the stored part of a value: bytes past the width are counted out, not kept, so a
@@ -136,25 +116,9 @@ void readUnquoted(ByteSource& source, Value& value) {
     }
 }
 
-/// Whether any of the sixteen bytes at `bytes` is a double quote or a zero byte.
-bool quoteOrZeroIn16(const unsigned char* bytes) {
-    Bytes16 block;
-    std::memcpy(&block, bytes, sizeof block);
-    const auto marks = std::bit_cast<std::array<std::uint64_t, 2>>(
-        (block == static_cast<unsigned char>(quote)) | (block == 0));
-    return (marks[0] | marks[1]) != 0;
-}
-
-/// Whether the `size` bytes at `bytes` hold no double quote and no zero byte. Sixteen bytes a
-/// step, the last sixteen overlapping the step before.
+/// Whether the `size` bytes at `bytes` hold no double quote and no zero byte.
 bool freeOfQuotesAndZeros(const unsigned char* bytes, std::size_t size) {
-    if (size < sizeof(Bytes16))
-        return lengthBeforeQuoteOrZero({bytes, size}) == size;
-    for (std::size_t at = 0; at + sizeof(Bytes16) < size; at += sizeof(Bytes16)) {
-        if (quoteOrZeroIn16(bytes + at))
-            return false;
-    }
-    return !quoteOrZeroIn16(bytes + size - sizeof(Bytes16));
+    return !holdsForAny(bytes, size, isQuoteOrZero);
 }
 
 /// Whether `bytes` begins with a quoted value of `width` bytes, free of quotes and zero bytes,

@@ -11,6 +11,7 @@
 
 #include "core/failure.h"
 #include "core/os_error.h"
+#include "core/system_io.h"
 #include "protection/regular_file.h"
 
 namespace kelvora {
@@ -30,21 +31,22 @@ bool isRefusal(int error) {
 
 std::unique_ptr<RecordChannel> RecordChannel::open(const std::string& path, ChannelName name) {
     int access = O_RDWR;
-    int fd = openRegularFile(path, O_RDWR | O_CREAT, name.given);
-    int firstError = errno;
-    if (fd < 0 && isRefusal(firstError)) {
+    SystemResult<int> file = openRegularFile(path, O_RDWR | O_CREAT, name.given);
+    const int firstError = file.error();
+    if (isRefusal(firstError)) {
         for (int fallback : {O_WRONLY, O_RDONLY}) {
             access = fallback;
-            fd = openRegularFile(path, fallback, name.given);
-            if (fd >= 0 || !isRefusal(errno))
+            file = openRegularFile(path, fallback, name.given);
+            if (!isRefusal(file.error()))
                 break;
         }
     }
-    if (fd < 0) {
+    if (!file.ok()) {
         // A missing file whose creation was refused reports the refusal, not its absence.
-        raiseOsError(FileOperation::OpenRecord, errno == ENOENT ? firstError : errno, name.given);
+        raiseOsError(FileOperation::OpenRecord, file.error() == ENOENT ? firstError : file.error(),
+                     name.given);
     }
-    return std::unique_ptr<RecordChannel>(new RecordChannel(std::move(name), fd, access));
+    return std::unique_ptr<RecordChannel>(new RecordChannel(std::move(name), file.value(), access));
 }
 
 std::unique_ptr<RecordChannel> RecordChannel::adopt(int fd, ChannelName name) {
@@ -100,7 +102,7 @@ void RecordChannel::read(long long recordNumber, ListEntry& entry) {
         raiseOsError(FileOperation::Read, EBADF, givenName());
     const off_t position = (recordNumber - 1) * recordLength;
     if (!answersRead(position)) {
-        if (const int error = writePending())
+        if (const int error = writePending().error())
             failWrite(error);
         readAhead(position);
     }
@@ -114,7 +116,7 @@ void RecordChannel::read(long long recordNumber, ListEntry& entry) {
 }
 
 bool RecordChannel::endsBefore(long long recordNumber) {
-    if (const int error = writePending())
+    if (const int error = writePending().error())
         failWrite(error);
     struct stat status {};
     if (::fstat(fd(), &status) != 0)
@@ -129,7 +131,7 @@ void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
     shortRead_ = false;
     const off_t position = (recordNumber - 1) * recordLength;
     if (!takesWrite(position)) {
-        if (const int error = writePending())
+        if (const int error = writePending().error())
             failWrite(error);
         blockStart_ = position;
         forgetBlock();
@@ -141,28 +143,28 @@ void RecordChannel::write(long long recordNumber, const ListEntry& entry) {
     pendingEnd_ = nonePending ? at + recordBytes : std::max(pendingEnd_, at + recordBytes);
     known_ = std::max(known_, at + recordBytes);
     if (pendingEnd_ == blockLength) {
-        if (const int error = writePending())
+        if (const int error = writePending().error())
             failWrite(error);
     }
 }
 
 // Every byte between the first and the last pending one is the file's or pending, so the range
 // goes out in one piece and the file grows exactly as record-by-record writes would grow it.
-int RecordChannel::writePending() {
+SystemResult<> RecordChannel::writePending() {
     if (pendingBegin_ == pendingEnd_)
-        return 0;
-    const std::span<const char> bytes(block_.get() + pendingBegin_, pendingEnd_ - pendingBegin_);
+        return {};
+    const std::string_view bytes(block_.get() + pendingBegin_, pendingEnd_ - pendingBegin_);
     const off_t offset = blockStart_ + static_cast<off_t>(pendingBegin_);
     pendingBegin_ = 0;
     pendingEnd_ = 0;
-    int error = reserveBlock(fd(), offset, bytes.size());
-    if (error == 0)
-        error = writeBlock(fd(), bytes, offset);
-    if (error != 0)
+    SystemResult<> written = reserveBlock(fd(), offset, bytes.size());
+    if (written.ok())
+        written = writeAll(fd(), bytes, offset);
+    if (!written.ok())
         forgetBlock();
     else if (startsWriteBack_)
         startWriteBack(fd(), offset, bytes.size());
-    return error;
+    return written;
 }
 
 void RecordChannel::failWrite(int error) {
@@ -173,14 +175,14 @@ void RecordChannel::failWrite(int error) {
 }
 
 void RecordChannel::flush() {
-    const int error = writePending();
+    const int error = writePending().error();
     forgetBlock();
     if (error != 0)
         failWrite(error);
 }
 
 void RecordChannel::close() {
-    if (const int error = writePending()) {
+    if (const int error = writePending().error()) {
         drop();
         raiseOsError(FileOperation::Write, error, givenName());
     }

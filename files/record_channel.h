@@ -42,7 +42,7 @@ class RecordChannel : public Channel {
     /// every record written, and what it changes is read afterwards.
     void flush() override;
     void close() override;
-    int writePending() override;
+    SystemResult<> writePending() override;
 
   private:
     RecordChannel(ChannelName name, int fd, int access);

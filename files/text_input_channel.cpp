@@ -7,16 +7,17 @@
 #include <cstring>
 
 #include "core/os_error.h"
+#include "core/system_io.h"
 #include "protection/regular_file.h"
 
 namespace kelvora {
 
 std::unique_ptr<TextInputChannel> TextInputChannel::open(const std::string& path,
                                                          ChannelName name) {
-    int fd = openRegularFile(path, O_RDONLY, name.given);
-    if (fd < 0)
-        raiseOsError(FileOperation::OpenTextInput, errno, name.given);
-    return std::unique_ptr<TextInputChannel>(new TextInputChannel(std::move(name), fd));
+    const SystemResult<int> file = openRegularFile(path, O_RDONLY, name.given);
+    if (!file.ok())
+        raiseOsError(FileOperation::OpenTextInput, file.error(), name.given);
+    return std::unique_ptr<TextInputChannel>(new TextInputChannel(std::move(name), file.value()));
 }
 
 TextInputChannel::TextInputChannel(ChannelName name, int fd)

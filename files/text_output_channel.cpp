@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/os_error.h"
+#include "core/system_io.h"
 #include "files/work_line.h"
 #include "protection/own_file.h"
 
@@ -26,10 +27,11 @@ std::unique_ptr<TextOutputChannel> TextOutputChannel::open(const std::string& pa
                                                            ChannelName name, mode_t creationMode) {
     // No O_TRUNC: the old contents go at the first write-out. Never through a symlink, and never
     // into another user's file.
-    int fd = openOwnFileForProgram(path, O_WRONLY | O_CREAT, name.given, creationMode);
-    if (fd < 0)
-        raiseOsError(FileOperation::OpenTextOutput, errno, name.given);
-    return std::unique_ptr<TextOutputChannel>(new TextOutputChannel(std::move(name), fd));
+    const SystemResult<int> file =
+        openOwnFileForProgram(path, O_WRONLY | O_CREAT, name.given, creationMode);
+    if (!file.ok())
+        raiseOsError(FileOperation::OpenTextOutput, file.error(), name.given);
+    return std::unique_ptr<TextOutputChannel>(new TextOutputChannel(std::move(name), file.value()));
 }
 
 TextOutputChannel::TextOutputChannel(ChannelName name, int fd)
@@ -109,20 +111,21 @@ void TextOutputChannel::advancePosition(std::string_view bytes) {
     }));
 }
 
-int TextOutputChannel::writePending() {
+SystemResult<> TextOutputChannel::writePending() {
     std::size_t pending = fill_;
     fill_ = 0;
     if (!truncated_) {
-        if (retryOnInterrupt([&] { return ftruncate(fd(), 0); }) != 0)
-            return errno;
+        if (const SystemResult<int> emptied = systemCall([&] { return ftruncate(fd(), 0); });
+            !emptied.ok())
+            return emptied.failure();
         truncated_ = true;
     }
-    return writeBlock(fd(), {buffer_.get(), pending}, atFilePosition);
+    return writeAll(fd(), std::string_view(buffer_.get(), pending));
 }
 
 // Any failure here closes the file: the buffered bytes cannot be kept for a later try.
 void TextOutputChannel::writeOut() {
-    if (const int error = writePending()) {
+    if (const int error = writePending().error()) {
         drop();
         raiseOsError(FileOperation::Write, error, givenName());
     }

@@ -34,7 +34,7 @@ class TextOutputChannel : public Channel, public PrintDestination {
     const std::optional<struct stat>& closedAs() const { return closedAs_; }
     /// Writes out the buffered bytes, if any; with none, the old contents stay until closing.
     void flush() override;
-    int writePending() override;
+    SystemResult<> writePending() override;
 
     int position() const override { return position_; }
     int width() const override { return 0; }

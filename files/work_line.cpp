@@ -1,61 +1,32 @@
 #include "files/work_line.h"
 
-#include <bit>
-#include <cstring>
+#include <cstdint>
+
+#include "core/sixteen_bytes.h"
 
 namespace kelvora {
 
 namespace {
 
-/// Sixteen bytes at a time: what most targets move and compare in one step.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
+constexpr std::uint8_t quote = '"';
+constexpr std::uint8_t apostrophe = '\'';
+constexpr std::uint8_t space = ' ';
+constexpr std::uint8_t lineFeed = '\n';
+constexpr std::uint8_t carriageReturn = '\r';
+constexpr std::uint8_t endOfFile = 26;
 
-constexpr unsigned char quote = '"';
-constexpr unsigned char apostrophe = '\'';
-constexpr unsigned char space = ' ';
-constexpr unsigned char lineFeed = '\n';
-constexpr unsigned char carriageReturn = '\r';
-constexpr unsigned char endOfFile = 26;
-
-char fieldByte(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value == quote)
-        return static_cast<char>(apostrophe);
-    if (value == lineFeed || value == carriageReturn || value == endOfFile)
-        return static_cast<char>(space);
-    return byte;
-}
-
-Bytes16 fieldBytes(Bytes16 bytes) {
-    const auto quotes = std::bit_cast<Bytes16>(bytes == quote);
-    const auto ends = std::bit_cast<Bytes16>((bytes == lineFeed) | (bytes == carriageReturn) |
-                                             (bytes == endOfFile));
-    bytes = (bytes & ~quotes) | (quotes & apostrophe);
-    return (bytes & ~ends) | (ends & space);
-}
-
-void copySixteen(char* to, const char* from) {
-    Bytes16 bytes;
-    std::memcpy(&bytes, from, sizeof bytes);
-    bytes = fieldBytes(bytes);
-    std::memcpy(to, &bytes, sizeof bytes);
-}
+/// A double quote becomes an apostrophe, a line end or an end-of-file byte a space; one byte or
+/// sixteen at a time.
+constexpr auto fieldBytes = [](auto bytes) {
+    bytes = replaced(bytes, bytes == quote, apostrophe);
+    return replaced(bytes, (bytes == lineFeed) | (bytes == carriageReturn) | (bytes == endOfFile),
+                    space);
+};
 
 }  // namespace
 
 void copyFieldBytes(char* to, const char* from, std::size_t count) {
-    constexpr std::size_t step = sizeof(Bytes16);
-    if (count < step) {
-        for (std::size_t i = 0; i < count; ++i)
-            to[i] = fieldByte(from[i]);
-        return;
-    }
-    std::size_t at = 0;
-    for (; at + step <= count; at += step)
-        copySixteen(to + at, from + at);
-    // The last sixteen bytes again: the ones already written come out the same.
-    if (at < count)
-        copySixteen(to + count - step, from + count - step);
+    copyMapped(to, from, count, fieldBytes);
 }
 
 namespace {

@@ -9,6 +9,7 @@ namespace kelvora {
 
 /// A command that cannot finish: its message goes to standard error and the interpreter exits
 /// with a failure status.
+/// Not a Failure: the interpreter has no error codes; this message is all its user gets.
 class CommandError : public std::runtime_error {
   public:
     /// `message` in words; the system's `osError` (0 for none), on the command's `file`.

@@ -14,6 +14,7 @@
 #include "interpreter/file_descriptor.h"
 #include "names/file_name.h"
 #include "protection/copy_access.h"
+#include "protection/file_identity.h"
 #include "protection/regular_file.h"
 #include "replacement/atomic_replacement.h"
 
@@ -48,10 +49,10 @@ void replaceFile(int source, const std::string& destination, mode_t ceiling) {
     if (const ReplacementError error = replacement.create(destination, 0600))
         raiseReplacementError(error, destination);
     copyFileBytes(source, replacement.fd());
-    const std::optional<FileAccess> access = FileAccess::of(source);
-    if (!access)
-        raiseSystemError("read error", errno, CommandFile::Read);
-    if (const int error = giveAccess(replacement.fd(), *access, ceiling))
+    const SystemResult<FileAccess> access = FileAccess::of(source);
+    if (!access.ok())
+        raiseSystemError("read error", access.error(), CommandFile::Read);
+    if (const int error = giveAccess(replacement.fd(), access.value(), ceiling).error())
         raiseSystemError("write error", error, CommandFile::Written);
     if (const ReplacementError error = replacement.commit())
         raiseReplacementError(error, destination);
@@ -66,7 +67,9 @@ mode_t copyCeiling(const std::optional<struct stat>& existing) {
 /// The source at `path`, opened so that nothing can block (a FIFO, a device); invalid unless it
 /// is a regular file, with errno set. A symlink is followed: it is how a list can live elsewhere.
 FileHandle openSource(const std::string& path) {
-    return FileHandle(openRegular(path, O_RDONLY, Links::Follow));
+    const SystemResult<int> opened = openRegular(path, O_RDONLY, Links::Follow);
+    errno = opened.error();
+    return FileHandle(opened.valueOr(-1));
 }
 
 /// Why the command's `file`, `name`, has no path: the rule of the names it breaks, or a folder of
@@ -139,7 +142,7 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
             struct stat from {};
             if (::fstat(source.get(), &from) != 0)
                 raiseSystemError("read error", errno, CommandFile::Read);
-            if (existing && from.st_dev == existing->st_dev && from.st_ino == existing->st_ino)
+            if (existing && FileIdentity::of(from) == FileIdentity::of(*existing))
                 return notCopied(output, "File cannot be copied onto itself", reason,
                                  {0, CommandFile::Written, "is the source itself"});
             replaceFile(source.get(), *destination, copyCeiling(existing));

@@ -29,8 +29,9 @@ int reasonDescriptor(const char* value) {
 }
 
 void tellReason(int fd, const CommandReason& reason) {
+    // The reason only explains a failure already reported: one that cannot be told is left.
     if (fd >= 0)
-        writeAll(fd, reasonLine(reason));
+        writeAllOrGiveUp(fd, reasonLine(reason));
 }
 
 }  // namespace kelvora

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/system_io.h"
 #include "files/file_block.h"
 #include "interpreter/command_error.h"
 #include "interpreter/file_descriptor.h"
@@ -32,25 +33,27 @@ void copyByReadAndWrite(int from, int to, off_t written) {
 
 }  // namespace
 
-ssize_t kernelRangeCopy(int from, int to, std::size_t length) {
-    return ::copy_file_range(from, nullptr, to, nullptr, length, 0);
+SystemResult<std::size_t> kernelRangeCopy(int from, int to, std::size_t length) {
+    const SystemResult<ssize_t> copied =
+        systemCall([&] { return ::copy_file_range(from, nullptr, to, nullptr, length, 0); });
+    if (!copied.ok())
+        return copied.failure();
+    return static_cast<std::size_t>(copied.value());
 }
 
 void copyFileBytes(int from, int to, RangeCopy rangeCopy) {
     off_t written = 0;
     while (true) {
-        const ssize_t count = rangeCopy(from, to, pieceSize);
-        if (count == 0)
-            return;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
+        const SystemResult<std::size_t> copied = rangeCopy(from, to, pieceSize);
+        if (!copied.ok()) {
             // Not offered for these files (EXDEV, ENOSYS, EINVAL, EOPNOTSUPP), or failed without
             // saying on which of the two: read and write go on, and say where a failure lies.
             return copyByReadAndWrite(from, to, written);
         }
-        startWriteBack(to, written, static_cast<std::size_t>(count));
-        written += count;
+        if (copied.value() == 0)
+            return;
+        startWriteBack(to, written, copied.value());
+        written += static_cast<off_t>(copied.value());
     }
 }
 

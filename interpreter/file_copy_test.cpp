@@ -36,11 +36,10 @@ int allowedCalls = 0;
 int failWith = 0;
 int kernelCalls = 0;
 
-ssize_t failingAfterAllowed(int from, int to, std::size_t length) {
+SystemResult<std::size_t> failingAfterAllowed(int from, int to, std::size_t length) {
     if (kernelCalls++ < allowedCalls)
         return kernelRangeCopy(from, to, length);
-    errno = failWith;
-    return -1;
+    return SystemError{failWith};
 }
 
 class FileCopy : public TempDirTest {

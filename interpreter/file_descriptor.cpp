@@ -6,7 +6,7 @@
 namespace kelvora {
 
 void writeAllOrThrow(int fd, std::string_view bytes, const char* what, CommandFile file) {
-    if (const int error = writeAll(fd, bytes))
+    if (const int error = writeAll(fd, bytes).error())
         raiseSystemError(what, error, file);
 }
 
@@ -23,10 +23,10 @@ void sayWithFallback(int output, int fallback, const std::string& message) {
 }
 
 std::size_t readSome(int fd, char* buffer, std::size_t size, const char* what, CommandFile file) {
-    const long long count = readRetrying(fd, buffer, size);
-    if (count < 0)
-        raiseSystemError(what, static_cast<int>(-count), file);
-    return static_cast<std::size_t>(count);
+    const SystemResult<std::size_t> count = readRetrying(fd, buffer, size);
+    if (!count.ok())
+        raiseSystemError(what, count.error(), file);
+    return count.value();
 }
 
 }  // namespace kelvora

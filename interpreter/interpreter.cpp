@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ascii_case.h"
-#include "core/os_error.h"
+#include "core/system_io.h"
 #include "interpreter/command_error.h"
 #include "interpreter/command_line.h"
 #include "interpreter/command_path.h"
@@ -23,17 +23,43 @@ namespace kelvora {
 
 namespace {
 
-enum class Command { Copy, Sort };
+int runCopy(const std::vector<std::string>& arguments, const Streams& streams, const SortOptions&) {
+    return copyCommand(arguments, streams.output, streams.error, streams.reason);
+}
 
-std::optional<Command> commandNamed(std::string_view word) {
-    if (equalIgnoringAsciiCase(word, "COPY"))
-        return Command::Copy;
-    if (equalIgnoringAsciiCase(word, "SORT"))
-        return Command::Sort;
-    return std::nullopt;
+int runSort(const std::vector<std::string>& arguments, const Streams& streams,
+            const SortOptions& sortDefaults) {
+    return sortCommand(arguments, streams.input, streams.output, streams.error, sortDefaults,
+                       streams.reason);
+}
+
+/// A command word and what it runs, given its arguments and the streams after redirection.
+struct Command {
+    std::string_view word;
+    int (*run)(const std::vector<std::string>& arguments, const Streams& streams,
+               const SortOptions& sortDefaults);
+};
+
+/// Every command there is: a word not in the table is refused, so a command is added with what
+/// it runs or not at all.
+constexpr Command commands[] = {{"COPY", runCopy}, {"SORT", runSort}};
+
+const Command* commandNamed(std::string_view word) {
+    for (const Command& command : commands) {
+        if (equalIgnoringAsciiCase(word, command.word))
+            return &command;
+    }
+    return nullptr;
 }
 
 enum class Direction { Input, Output };
+
+/// The handle `opened` holds, with errno set to its failure (0 when it opened), as a redirection
+/// tells why it could not be opened.
+FileHandle handleSettingErrno(const SystemResult<int>& opened) {
+    errno = opened.error();
+    return FileHandle(opened.valueOr(-1));
+}
 
 /// Opens a redirection's file so that the open cannot block; invalid when the name is refused or
 /// names nothing that can be opened, and for anything but a regular file or a character device
@@ -56,11 +82,9 @@ FileHandle openRedirection(const std::string& name, Direction direction) {
         const int flags = output ? O_WRONLY | O_TRUNC : O_RDONLY;
         file = FileHandle(::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC));
     } else if (!output) {
-        file = FileHandle(openRegular(*path, O_RDONLY, Links::Follow));
+        file = handleSettingErrno(openRegular(*path, O_RDONLY, Links::Follow));
     } else {
-        const OwnFile own = openOwnFile(*path, O_WRONLY | O_CREAT, 0666);
-        errno = own.error;
-        file = FileHandle(own.fd);
+        file = handleSettingErrno(openOwnFile(*path, O_WRONLY | O_CREAT, 0666).file);
         if (file.valid() && retryOnInterrupt([&] { return ::ftruncate(file.get(), 0); }) != 0)
             return FileHandle();
     }
@@ -79,10 +103,10 @@ void narrowToInput(int input, int output) {
     if (::fstat(input, &from) != 0 || ::fstat(output, &to) != 0 || !S_ISREG(from.st_mode) ||
         !S_ISREG(to.st_mode))
         return;
-    const std::optional<FileAccess> access = FileAccess::of(input);
-    if (!access)
-        raiseSystemError("cannot read the access of the input", errno, CommandFile::Read);
-    if (const int error = giveAccess(output, *access, to.st_mode & 0777))
+    const SystemResult<FileAccess> access = FileAccess::of(input);
+    if (!access.ok())
+        raiseSystemError("cannot read the access of the input", access.error(), CommandFile::Read);
+    if (const int error = giveAccess(output, access.value(), to.st_mode & 0777).error())
         raiseSystemError("cannot set the access of the output", error, CommandFile::Written);
 }
 
@@ -102,8 +126,8 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
             return refuse(streams, {0, CommandFile::None, "Bad command or file name"});
         if (line->words.empty())
             return 0;
-        const std::optional<Command> command = commandNamed(line->words.front());
-        if (!command)
+        const Command* command = commandNamed(line->words.front());
+        if (command == nullptr)
             return refuse(streams, {0, CommandFile::None, "Bad command or file name"});
         FileHandle input;
         if (line->input) {
@@ -124,10 +148,7 @@ int interpret(std::string_view text, Streams streams, const SortOptions& sortDef
             streams.output = output.get();
         }
         const std::vector<std::string> arguments(line->words.begin() + 1, line->words.end());
-        if (*command == Command::Copy)
-            return copyCommand(arguments, streams.output, streams.error, streams.reason);
-        return sortCommand(arguments, streams.input, streams.output, streams.error, sortDefaults,
-                           streams.reason);
+        return command->run(arguments, streams, sortDefaults);
     } catch (const CommandError& failure) {
         tellReason(streams.reason, failure.reason());
         // A message that cannot be written (the redirection's disk is full) ends up here.

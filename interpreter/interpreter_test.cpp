@@ -117,6 +117,9 @@ TEST_F(Interpreter, MessagesAndRefusals) {
         {"copy a b | more", "Bad command or file name\n", 1},
         {"copy a b >", "Bad command or file name\n", 1},
         {"frob > made", "Bad command or file name\n", 1},
+        // A word of neither command runs neither: SORT would have written "alpha".
+        {"frob < a", "Bad command or file name\n", 1},
+        {"sorts < a", "Bad command or file name\n", 1},
         {"sort < missing > made", "File not found - missing\n", 1},
         {"sort < sub > made", "File not found - sub\n", 1},
         {"", "", 0},

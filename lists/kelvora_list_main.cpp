@@ -8,7 +8,7 @@
 #include "core/failure.h"
 #include "core/signal_policy.h"
 #include "core/standard_descriptors.h"
-#include "core/write_all.h"
+#include "core/system_io.h"
 #include "lists/list_command_line.h"
 #include "lists/list_commands.h"
 

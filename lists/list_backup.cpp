@@ -24,8 +24,8 @@ namespace {
 std::string copyMessages(int readEnd) {
     std::string text;
     char buffer[4096];
-    for (long long got; (got = readRetrying(readEnd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t got; (got = readRetrying(readEnd, buffer, sizeof buffer).valueOr(0)) > 0;)
+        text.append(buffer, got);
     std::string joined;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());

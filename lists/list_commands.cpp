@@ -12,7 +12,7 @@
 
 #include "core/file_handle.h"
 #include "core/os_error.h"
-#include "core/write_all.h"
+#include "core/system_io.h"
 #include "lists/list_check.h"
 #include "lists/list_export.h"
 #include "lists/list_import.h"
@@ -46,10 +46,10 @@ bool enterFolder(const ListLocation& location) {
 /// The list file in the current folder, open for reading; raises the code of a failing open
 /// (75 for what is not a regular file), naming it as `givenName`.
 FileHandle openList(const std::string& fileName, const std::string& givenName) {
-    FileHandle list(openRegularFile(fileName, O_RDONLY, givenName));
-    if (!list.valid())
-        raiseOsError(FileOperation::OpenTextInput, errno, givenName);
-    return list;
+    const SystemResult<int> list = openRegularFile(fileName, O_RDONLY, givenName);
+    if (!list.ok())
+        raiseOsError(FileOperation::OpenTextInput, list.error(), givenName);
+    return FileHandle(list.value());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace kelvora {
 namespace {
 
 void writeOut(int output, std::string& pending) {
-    if (const int error = writeAll(output, pending))
+    if (const int error = writeAll(output, pending).error())
         raiseOsError(FileOperation::Write, error, "standard output");
     pending.clear();
 }

@@ -47,7 +47,7 @@ class RecordWriter : public CsvRowSink {
 
   private:
     void writePending() {
-        if (const int error = writeAll(output_, pending_))
+        if (const int error = writeAll(output_, pending_).error())
             raiseOsError(FileOperation::Write, error, listName_);
         pending_.clear();
     }
@@ -69,16 +69,15 @@ std::variant<long long, Refusal> importRecords(int input, int output,
     RecordWriter writer(output, settings, listName);
     const std::unique_ptr<char[]> buffer(new char[fileBlockSize]);
     for (;;) {
-        const long long got = readRetrying(input, buffer.get(), fileBlockSize);
-        if (got < 0)
-            raiseOsError(FileOperation::Read, static_cast<int>(-got), "standard input");
+        const SystemResult<std::size_t> got = readRetrying(input, buffer.get(), fileBlockSize);
+        if (!got.ok())
+            raiseOsError(FileOperation::Read, got.error(), "standard input");
         std::optional<Refusal> refusal =
-            got == 0 ? reader.finish(writer)
-                     : reader.feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)),
-                                   writer);
+            got.value() == 0 ? reader.finish(writer)
+                             : reader.feed(std::string_view(buffer.get(), got.value()), writer);
         if (refusal)
             return std::move(*refusal);
-        if (got == 0)
+        if (got.value() == 0)
             return writer.finish();
     }
 }

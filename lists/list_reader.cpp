@@ -28,12 +28,13 @@ bool ListReader::next(ListEntry& entry) {
             filled_ -= used_;
             used_ = 0;
         }
-        const long long got = readRetrying(fd_, block_.get() + filled_, blockBytes - filled_);
-        if (got < 0)
-            raiseOsError(FileOperation::Read, static_cast<int>(-got), givenName_);
-        if (got == 0)
+        const SystemResult<std::size_t> got =
+            readRetrying(fd_, block_.get() + filled_, blockBytes - filled_);
+        if (!got.ok())
+            raiseOsError(FileOperation::Read, got.error(), givenName_);
+        if (got.value() == 0)
             ended_ = true;
-        filled_ += static_cast<std::size_t>(got);
+        filled_ += got.value();
     }
     held_ = std::min(recordBytes, filled_ - used_);
     if (held_ == 0)

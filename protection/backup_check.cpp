@@ -13,6 +13,7 @@
 #include "core/failure.h"
 #include "core/file_handle.h"
 #include "core/os_error.h"
+#include "core/system_io.h"
 #include "names/disk_path.h"
 #include "names/file_name.h"
 #include "protection/file_identity.h"
@@ -69,10 +70,11 @@ FileHandle checkedBackup(int list, const std::string& listName, const ListBackup
     struct stat listStatus {};
     if (::fstat(list, &listStatus) != 0)
         throwFailure(ErrorCode::PathFileAccessError, errno, listName);
-    FileHandle opened(openRegularFile(backup.path, O_RDONLY, backup.givenName));
+    const SystemResult<int> file = openRegularFile(backup.path, O_RDONLY, backup.givenName);
+    FileHandle opened(file.valueOr(-1));
     struct stat backupStatus {};
     if (!opened.valid() || ::fstat(opened.get(), &backupStatus) != 0) {
-        const int error = errno;
+        const int error = opened.valid() ? errno : file.error();
         if (copyFailure)
             raiseCopyFailure(*copyFailure, listName, backup.givenName);
         throwFailure(ErrorCode::PathFileAccessError, error, backup.givenName);
@@ -107,11 +109,14 @@ void verifyBackup(std::string_view listFile, std::string_view backupName,
     const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
     if (!listPath)
         return;
-    const FileHandle list(openRegularFile(*listPath, O_RDONLY, std::string(listFile)));
-    if (!list.valid() && errno == ENOENT)
+    const SystemResult<int> file = openRegularFile(*listPath, O_RDONLY, std::string(listFile));
+    if (file.error() == ENOENT)
         return;
+    if (!file.ok())
+        throwFailure(ErrorCode::PathFileAccessError, file.error(), std::string(listFile));
+    const FileHandle list(file.value());
     struct stat listStatus {};
-    if (!list.valid() || ::fstat(list.get(), &listStatus) != 0)
+    if (::fstat(list.get(), &listStatus) != 0)
         throwFailure(ErrorCode::PathFileAccessError, errno, std::string(listFile));
     if (listStatus.st_size == 0)
         return;

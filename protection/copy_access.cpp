@@ -21,13 +21,15 @@ bool hasNoAcl(int error) {
 /// The access of a file whose status is `status` and whose ACL `read(buffer, size)` reads as
 /// getxattr does.
 template <typename Read>
-std::optional<FileAccess> accessOf(const struct stat& status, Read read) {
+SystemResult<FileAccess> accessOf(const struct stat& status, Read read) {
     FileAccess access{status.st_uid, status.st_gid, AccessControlList::ofMode(status.st_mode)};
     // No attribute's value is longer than this.
     std::vector<char> bytes(std::size_t{1} << 16);
     const ssize_t size = read(bytes.data(), bytes.size());
+    if (size < 0 && !hasNoAcl(errno))
+        return lastSystemError();
     if (size < 0)
-        return hasNoAcl(errno) ? std::optional(access) : std::nullopt;
+        return access;
     if (const std::optional<AccessControlList> acl =
             AccessControlList::decode({bytes.data(), static_cast<std::size_t>(size)}))
         access.acl = *acl;
@@ -43,19 +45,19 @@ void grant(std::map<Id, Permissions>& entries, Id id, Permissions permissions) {
 
 }  // namespace
 
-std::optional<FileAccess> FileAccess::of(int fd) {
+SystemResult<FileAccess> FileAccess::of(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
-        return std::nullopt;
+        return lastSystemError();
     return accessOf(status, [&](char* buffer, std::size_t size) {
         return ::fgetxattr(fd, AccessControlList::attributeName, buffer, size);
     });
 }
 
-std::optional<FileAccess> FileAccess::at(const std::string& path) {
+SystemResult<FileAccess> FileAccess::at(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        return std::nullopt;
+        return lastSystemError();
     return accessOf(status, [&](char* buffer, std::size_t size) {
         return ::getxattr(path.c_str(), AccessControlList::attributeName, buffer, size);
     });
@@ -92,10 +94,10 @@ AccessControlList FileAccess::forCopy(uid_t copyOwner, gid_t copyGroup, mode_t c
     return copy;
 }
 
-int giveAccess(int copy, const FileAccess& original, mode_t ceiling) {
+SystemResult<> giveAccess(int copy, const FileAccess& original, mode_t ceiling) {
     struct stat status {};
     if (::fstat(copy, &status) != 0)
-        return errno;
+        return lastSystemError();
     // In the original's group the copy needs no named entry for it; who is not a member of that
     // group may not move a file into it, and the copy stays where it is.
     gid_t group = status.st_gid;
@@ -106,19 +108,22 @@ int giveAccess(int copy, const FileAccess& original, mode_t ceiling) {
         // Setting the ACL sets the mode's permission bits from it too.
         const std::string value = wanted.encode();
         if (::fsetxattr(copy, AccessControlList::attributeName, value.data(), value.size(), 0) == 0)
-            return 0;
+            return {};
         if (errno != EOPNOTSUPP)
-            return errno;
+            return lastSystemError();
         wanted.users.clear();
         wanted.groups.clear();
         wanted.mask.reset();
     }
     if (::fremovexattr(copy, AccessControlList::attributeName) != 0 && !hasNoAcl(errno))
-        return errno;
-    if (::fchmod(copy, (status.st_mode & 07000) | wanted.modeBits()) != 0 &&
-        !isUnmakeableChange(errno, copy))
-        return errno;
-    return 0;
+        return lastSystemError();
+    if (::fchmod(copy, (status.st_mode & 07000) | wanted.modeBits()) != 0) {
+        // isUnmakeableChange() looks at the file itself: the failure is taken before it does.
+        if (const SystemError refused = lastSystemError();
+            !isUnmakeableChange(refused.number, copy))
+            return refused;
+    }
+    return {};
 }
 
 }  // namespace kelvora

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/system_result.h"
 #include "protection/access_control_list.h"
 
 namespace kelvora {
@@ -15,10 +16,10 @@ struct FileAccess {
     gid_t group = 0;
     AccessControlList acl;
 
-    /// The access of the open file `fd`; nothing, with errno set, when it cannot be looked at.
-    static std::optional<FileAccess> of(int fd);
-    /// The access of the file at `path`, through symlinks; nothing, with errno set, as above.
-    static std::optional<FileAccess> at(const std::string& path);
+    /// The access of the open file `fd`, or the failure when it cannot be looked at.
+    static SystemResult<FileAccess> of(int fd);
+    /// The access of the file at `path`, through symlinks, or the failure as above.
+    static SystemResult<FileAccess> at(const std::string& path);
 
     /// The ACL that lets a copy owned by `copyOwner`, in the group `copyGroup`, be reached by
     /// no one this file keeps out, each class within the permission bits `ceiling`: the owner's
@@ -35,7 +36,7 @@ struct FileAccess {
 /// `original` within `ceiling`, after moving it into the original's group where this user may.
 /// An ACL `copy` had (from its folder's default ACL, say) gives way to it; where the file system
 /// keeps no ACLs the named entries are left out, and where it keeps no modes the mode too.
-/// Returns 0, or the errno of the first change that failed otherwise.
-int giveAccess(int copy, const FileAccess& original, mode_t ceiling);
+/// Fails with the first change that failed otherwise.
+SystemResult<> giveAccess(int copy, const FileAccess& original, mode_t ceiling);
 
 }  // namespace kelvora

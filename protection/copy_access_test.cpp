@@ -146,16 +146,16 @@ TEST_F(Acl, GivenToAFileReplacesWhatItHad) {
     ASSERT_EQ(::fstat(copy.get(), &status), 0);
 
     const FileAccess privateOfAnother{64001, status.st_gid, acl(6, 0, 0)};
-    EXPECT_EQ(giveAccess(copy.get(), privateOfAnother, 0666), 0);
-    std::optional<FileAccess> now = FileAccess::of(copy.get());
-    ASSERT_TRUE(now);
-    EXPECT_EQ(now->acl, acl(6, 0, 0, {{64001, 6}}, {}, 6));
+    EXPECT_EQ(giveAccess(copy.get(), privateOfAnother, 0666).error(), 0);
+    SystemResult<FileAccess> now = FileAccess::of(copy.get());
+    ASSERT_TRUE(now.ok());
+    EXPECT_EQ(now.value().acl, acl(6, 0, 0, {{64001, 6}}, {}, 6));
 
     const FileAccess ownGroupReadable{status.st_uid, status.st_gid, acl(6, 4, 0)};
-    EXPECT_EQ(giveAccess(copy.get(), ownGroupReadable, 0666), 0);
+    EXPECT_EQ(giveAccess(copy.get(), ownGroupReadable, 0666).error(), 0);
     now = FileAccess::of(copy.get());
-    ASSERT_TRUE(now);
-    EXPECT_EQ(now->acl, acl(6, 4, 0));
+    ASSERT_TRUE(now.ok());
+    EXPECT_EQ(now.value().acl, acl(6, 4, 0));
     EXPECT_EQ(storedAcl("copy"), "");
     ASSERT_EQ(::fstat(copy.get(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -174,11 +174,11 @@ TEST_F(Acl, WithoutAclsOnTheFileSystemIsTheModeAlone) {
         struct stat status {};
         if (::fchmod(copy.get(), 0640) != 0 || ::fstat(copy.get(), &status) != 0)
             return std::vector<int>{childUnexpectedFailure};
-        const std::optional<FileAccess> read = FileAccess::of(copy.get());
+        const SystemResult<FileAccess> read = FileAccess::of(copy.get());
         const FileAccess privateOfAnother{64001, status.st_gid, acl(6, 0, 0)};
-        const int given = giveAccess(copy.get(), privateOfAnother, 0666);
+        const int given = giveAccess(copy.get(), privateOfAnother, 0666).error();
         ::fstat(copy.get(), &status);
-        return std::vector<int>{read && read->acl == acl(6, 4, 0), given,
+        return std::vector<int>{read.ok() && read.value().acl == acl(6, 4, 0), given,
                                 (status.st_mode & 0777) == 0600};
     });
     ASSERT_NE(answers, std::vector<int>{childSetupRefused}) << "no ramfs here";

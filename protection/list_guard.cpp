@@ -14,6 +14,16 @@ std::optional<struct stat> statusOf(const std::string& path, bool followLinks) {
     return status;
 }
 
+/// The access of the list at `path`, when it was there to be exported and can be read.
+std::optional<FileAccess> readableAccess(const std::string& path, bool exported) {
+    if (!exported)
+        return std::nullopt;
+    SystemResult<FileAccess> access = FileAccess::at(path);
+    if (!access.ok())
+        return std::nullopt;
+    return std::move(access).value();
+}
+
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -24,7 +34,7 @@ ListGuard::ListGuard(std::string listPath, ListBackup backup)
     : listPath_(std::move(listPath)),
       backup_(std::move(backup)),
       exported_(statusOf(listPath_, true)),
-      access_(exported_ ? FileAccess::at(listPath_) : std::nullopt) {}
+      access_(readableAccess(listPath_, exported_.has_value())) {}
 
 std::vector<FileIdentity> ListGuard::protectedFiles() const {
     std::vector<FileIdentity> files;

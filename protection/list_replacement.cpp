@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include "core/failure.h"
@@ -40,41 +39,35 @@ std::string followSymlinks(std::string path, const std::string& givenName) {
     raiseOsError(FileOperation::OpenRecord, ELOOP, givenName);
 }
 
-/// Copies the bytes of `from` between `begin` and `end` to the same places in `to`; 0, or the
-/// errno of the read (as minus it) or the write that failed.
-int copyRange(int from, int to, off_t begin, off_t end) {
+/// Copies the bytes of `from` between `begin` and `end` to the same places in `to`; raises the
+/// code of the read or the write that failed on the list named `givenName`.
+void copyRange(int from, int to, off_t begin, off_t end, const std::string& givenName) {
     constexpr std::size_t block = std::size_t{1} << 16;
     std::vector<char> buffer(block);
     for (off_t at = begin; at < end;) {
         const std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(end - at, block));
-        const long long got = readRetrying(from, buffer.data(), wanted, at);
-        if (got < 0)
-            return static_cast<int>(got);
-        if (got == 0)
-            return 0;
-        for (long long done = 0; done < got;) {
-            const ssize_t put = retryOnInterrupt([&] {
-                return ::pwrite(to, buffer.data() + done, static_cast<std::size_t>(got - done),
-                                at + done);
-            });
-            if (put < 0)
-                return errno;
-            done += put;
-        }
-        at += got;
+        const SystemResult<std::size_t> got = readRetrying(from, buffer.data(), wanted, at);
+        if (!got.ok())
+            raiseOsError(FileOperation::Read, got.error(), givenName);
+        if (got.value() == 0)
+            return;
+        if (const int error =
+                writeAll(to, std::string_view(buffer.data(), got.value()), at).error())
+            raiseOsError(FileOperation::Write, error, givenName);
+        at += static_cast<off_t>(got.value());
     }
-    return 0;
 }
 
 /// Forces the folder at `path` to the disk; a folder that cannot be synced at all (EINVAL) has
-/// nothing to force. 0, or the errno of the failure.
-int syncFolder(const std::string& path) {
+/// nothing to force.
+SystemResult<> syncFolder(const std::string& path) {
     const FileHandle folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
-        return errno;
-    if (retryOnInterrupt([&] { return ::fsync(folder.get()); }) != 0 && errno != EINVAL)
-        return errno;
-    return 0;
+        return lastSystemError();
+    const SystemResult<int> synced = systemCall([&] { return ::fsync(folder.get()); });
+    if (!synced.ok() && synced.error() != EINVAL)
+        return synced.failure();
+    return {};
 }
 
 }  // namespace
@@ -88,9 +81,10 @@ ListReplacement::ListReplacement(const std::string& listPath, std::string givenN
     requireUnchanged();
     // A list that may not be written is not replaced either. Open for writing too, it is the very
     // file the in-place road rewrites.
-    old_ = FileHandle(openRegularFile(target_, O_RDWR, givenName_));
-    if (!old_.valid() && errno != ENOENT)
-        raiseOsError(FileOperation::OpenRecord, errno, givenName_);
+    const SystemResult<int> old = openRegularFile(target_, O_RDWR, givenName_);
+    if (!old.ok() && old.error() != ENOENT)
+        raiseOsError(FileOperation::OpenRecord, old.error(), givenName_);
+    old_ = FileHandle(old.valueOr(-1));
     // Private while it is written when it is to take over a list's permissions; a new list
     // gets the permissions any new file gets.
     if (const ReplacementError error = replacement_.create(target_, old_.valid() ? 0600 : 0666))
@@ -116,9 +110,7 @@ void ListReplacement::copyRest(off_t keptFrom) {
         return;
     if (::fstat(old_.get(), &status) != 0)
         raiseOsError(FileOperation::Read, errno, givenName_);
-    if (const int error = copyRange(old_.get(), handle(), keptFrom, status.st_size))
-        raiseOsError(error < 0 ? FileOperation::Read : FileOperation::Write, std::abs(error),
-                     givenName_);
+    copyRange(old_.get(), handle(), keptFrom, status.st_size, givenName_);
 }
 
 ListReplacement::Road ListReplacement::chooseRoad() {
@@ -149,22 +141,22 @@ void ListReplacement::rewriteInPlace() {
     const FileHandle backup = openVerifiedBackup(old_.get(), givenName_, *backup_);
     if (retryOnInterrupt([&] { return ::fsync(backup.get()); }) != 0)
         raiseOsError(FileOperation::Write, errno, backup_->givenName);
-    if (const int error = syncFolder(folderOf(backup_->path)))
+    if (const int error = syncFolder(folderOf(backup_->path)).error())
         raiseOsError(FileOperation::Write, error, backup_->givenName);
     struct stat list {};
     struct stat contents {};
     if (::fstat(old_.get(), &list) != 0 || ::fstat(handle(), &contents) != 0)
         raiseOsError(FileOperation::Read, errno, givenName_);
-    if (const int error = copyRange(handle(), old_.get(), 0, contents.st_size))
-        raiseOsError(error < 0 ? FileOperation::Read : FileOperation::Write, std::abs(error),
-                     givenName_);
+    copyRange(handle(), old_.get(), 0, contents.st_size, givenName_);
     if (retryOnInterrupt([&] { return ::ftruncate(old_.get(), contents.st_size); }) != 0)
         raiseOsError(FileOperation::Write, errno, givenName_);
     // Writing takes away the set-user and set-group bits of a writer that may not keep them; the
     // list's owner puts them back. Another user's list keeps them only for a privileged writer.
-    if (list.st_uid == ::geteuid() && ::fchmod(old_.get(), list.st_mode & 07777) != 0 &&
-        !isUnmakeableChange(errno, old_.get()))
-        raiseOsError(FileOperation::Write, errno, givenName_);
+    if (list.st_uid == ::geteuid() && ::fchmod(old_.get(), list.st_mode & 07777) != 0) {
+        const int error = errno;
+        if (!isUnmakeableChange(error, old_.get()))
+            raiseOsError(FileOperation::Write, error, givenName_);
+    }
     if (retryOnInterrupt([&] { return ::fsync(old_.get()); }) != 0)
         raiseOsError(FileOperation::Write, errno, givenName_);
 }
@@ -177,7 +169,7 @@ ListReplacement::Road ListReplacement::replaceList(off_t keptFrom) {
         return road;
     }
     if (old_.valid()) {
-        if (const int error = carryOverAttributes(old_.get(), handle()))
+        if (const int error = carryOverAttributes(old_.get(), handle()).error())
             raiseOsError(FileOperation::Write, error, givenName_);
     }
     requireUnchanged();

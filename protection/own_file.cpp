@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/system_io.h"
 #include "protection/regular_file.h"
 #include "replacement/atomic_replacement.h"
 
@@ -22,15 +23,15 @@ bool refusesReplacement(int error) {
 }
 
 OwnFile opened(int fd) {
-    return {fd, 0, std::nullopt};
+    return {fd, std::nullopt};
 }
 
 OwnFile failed(int error) {
-    return {-1, error, std::nullopt};
+    return {SystemError{error}, std::nullopt};
 }
 
 OwnFile refused(uid_t owner) {
-    return {-1, 0, owner};
+    return {SystemError{EACCES}, owner};
 }
 
 /// Puts a new, empty file of this user's with permission bits `mode` in the place of the file at
@@ -44,10 +45,11 @@ OwnFile replaceForeignFile(const std::string& path, mode_t mode, uid_t owner) {
             return refused(owner);
         return failed(error.error);
     }
-    const int fd = ::fcntl(replacement.fd(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return failed(errno);
-    return opened(fd);
+    const SystemResult<int> duplicate =
+        systemCall([&] { return ::fcntl(replacement.fd(), F_DUPFD_CLOEXEC, 0); });
+    if (!duplicate.ok())
+        return failed(duplicate.error());
+    return opened(duplicate.value());
 }
 
 }  // namespace
@@ -85,8 +87,9 @@ std::optional<uid_t> unreplaceableOwner(const std::string& path) {
 OwnFile openOwnFile(const std::string& path, int flags, mode_t mode) {
     const uid_t user = ::geteuid();
     struct stat status {};
-    const int fd = openRegular(path, flags, Links::Refuse, mode);
-    if (fd >= 0) {
+    const SystemResult<int> file = openRegular(path, flags, Links::Refuse, mode);
+    if (file.ok()) {
+        const int fd = file.value();
         if (::fstat(fd, &status) != 0) {
             const int error = errno;
             ::close(fd);
@@ -98,7 +101,7 @@ OwnFile openOwnFile(const std::string& path, int flags, mode_t mode) {
         ::close(fd);
         return replaceForeignFile(path, mode, status.st_uid);
     }
-    const int error = errno;
+    const int error = file.error();
     // Another user's file this user may not even open for writing gives way all the same.
     if ((error == EACCES || error == EPERM) && ::lstat(path.c_str(), &status) == 0 &&
         S_ISREG(status.st_mode) && status.st_uid != user)
@@ -106,15 +109,15 @@ OwnFile openOwnFile(const std::string& path, int flags, mode_t mode) {
     return failed(error);
 }
 
-int openOwnFileForProgram(const std::string& path, int flags, const std::string& givenName,
-                          mode_t mode) {
+SystemResult<int> openOwnFileForProgram(const std::string& path, int flags,
+                                        const std::string& givenName, mode_t mode) {
     const OwnFile own = openOwnFile(path, flags, mode);
     if (own.refusedOwner)
         refuseWithReason(ErrorCode::PathFileAccessError, givenName,
                          unreplaceableReason(*own.refusedOwner));
-    if (own.fd < 0)
-        refuseIrregularOpen(path, own.error, givenName, Links::Refuse);
-    return own.fd;
+    if (!own.file.ok())
+        refuseIrregularOpen(path, own.file.error(), givenName, Links::Refuse);
+    return own.file;
 }
 
 }  // namespace kelvora

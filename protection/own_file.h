@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/system_result.h"
+
 namespace kelvora {
 
 /// Who a file belongs to, in words: "user alice (uid 1001)", or "uid 1001" for a user the system
@@ -23,10 +25,8 @@ std::optional<uid_t> unreplaceableOwner(const std::string& path);
 
 /// How openOwnFile() went.
 struct OwnFile {
-    /// The open file, this user's own; -1 when the open failed or the file was refused.
-    int fd = -1;
-    /// The open's errno when it failed.
-    int error = 0;
+    /// The open file, this user's own, or the open's failure (EACCES when the file was refused).
+    SystemResult<int> file;
     /// The owner of another user's file this user may not replace.
     std::optional<uid_t> refusedOwner;
 };
@@ -38,11 +38,10 @@ struct OwnFile {
 /// written), or, where the folder does not allow that, it is refused with its owner.
 OwnFile openOwnFile(const std::string& path, int flags, mode_t mode);
 
-/// openOwnFile() for the program's files: returns the handle, or -1 with errno set when the open
-/// fails; raises ErrorCode::PathFileAccessError (75) naming the file as `givenName`, before a
-/// byte moves, when it is another user's that may not be replaced, not a regular file, or a
-/// symlink.
-int openOwnFileForProgram(const std::string& path, int flags, const std::string& givenName,
-                          mode_t mode);
+/// openOwnFile() for the program's files: returns the handle, or the failure of the open; raises
+/// ErrorCode::PathFileAccessError (75) naming the file as `givenName`, before a byte moves, when
+/// it is another user's that may not be replaced, not a regular file, or a symlink.
+SystemResult<int> openOwnFileForProgram(const std::string& path, int flags,
+                                        const std::string& givenName, mode_t mode);
 
 }  // namespace kelvora

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "core/failure.h"
-#include "core/os_error.h"
+#include "core/system_io.h"
 #include "names/disk_path.h"
 #include "names/file_name.h"
 
@@ -16,8 +16,8 @@ namespace kelvora {
 namespace {
 
 /// What openRegular() answers for a file that is not regular.
-int irregularError(const struct stat& status) {
-    return S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
+SystemError irregularError(const struct stat& status) {
+    return {S_ISDIR(status.st_mode) ? EISDIR : ENXIO};
 }
 
 }  // namespace
@@ -27,44 +27,39 @@ bool isIrregularFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
-int openRegular(const std::string& path, int flags, Links links, mode_t mode) {
+SystemResult<int> openRegular(const std::string& path, int flags, Links links, mode_t mode) {
     // Looked at before the open too: opening a FIFO for writing fails or waits for a reader, and
     // opening a device can act on it.
     struct stat before {};
     const bool follow = links == Links::Follow;
     if ((follow ? ::stat(path.c_str(), &before) : ::lstat(path.c_str(), &before)) == 0) {
-        if (S_ISLNK(before.st_mode)) {
-            errno = ELOOP;
-            return -1;
-        }
-        if (!S_ISREG(before.st_mode)) {
-            errno = irregularError(before);
-            return -1;
-        }
+        if (S_ISLNK(before.st_mode))
+            return SystemError{ELOOP};
+        if (!S_ISREG(before.st_mode))
+            return irregularError(before);
     }
-    const int fd = retryOnInterrupt([&] {
+    const SystemResult<int> opened = systemCall([&] {
         return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW),
                       mode);
     });
-    if (fd < 0)
-        return fd;
+    if (!opened.ok())
+        return opened;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = S_ISREG(status.st_mode) ? errno : irregularError(status);
-        ::close(fd);
-        errno = error;
-        return -1;
+    if (::fstat(opened.value(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        const SystemError error =
+            S_ISREG(status.st_mode) ? lastSystemError() : irregularError(status);
+        ::close(opened.value());
+        return error;
     }
-    return fd;
+    return opened;
 }
 
-int openRegularFile(const std::string& path, int flags, const std::string& givenName, Links links,
-                    mode_t mode) {
-    const int fd = openRegular(path, flags, links, mode);
-    if (fd >= 0)
-        return fd;
-    refuseIrregularOpen(path, errno, givenName, links);
-    return -1;
+SystemResult<int> openRegularFile(const std::string& path, int flags, const std::string& givenName,
+                                  Links links, mode_t mode) {
+    const SystemResult<int> opened = openRegular(path, flags, links, mode);
+    if (!opened.ok())
+        refuseIrregularOpen(path, opened.error(), givenName, links);
+    return opened;
 }
 
 void refuseIrregularOpen(const std::string& path, int error, const std::string& givenName,
@@ -78,7 +73,6 @@ void refuseIrregularOpen(const std::string& path, int error, const std::string& 
         throwFailure(ErrorCode::PathFileAccessError, EISDIR, givenName);
     if (error == ENXIO && present && !S_ISREG(status.st_mode))
         throwFailure(ErrorCode::PathFileAccessError, 0, givenName);
-    errno = error;
 }
 
 void requireRegularForCommand(std::string_view name) {

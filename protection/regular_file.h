@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/system_result.h"
+
 namespace kelvora {
 
 /// Whether an open goes through a symlink at the last component of its path.
@@ -16,20 +18,20 @@ bool isIrregularFile(const std::string& path);
 
 /// The one open of a regular file, for the program and its interpreter alike: opens `path` with
 /// `flags`, O_NONBLOCK and O_CLOEXEC, so that no open can block, when it is a regular file or
-/// missing, and looks at what was opened. Returns the handle, or -1 with errno set: the open's
-/// own error, ELOOP for a symlink where `links` refuses them, EISDIR for a directory, ENXIO for
-/// a FIFO, a device or a socket (none of them is opened for writing).
-int openRegular(const std::string& path, int flags, Links links, mode_t mode = 0666);
+/// missing, and looks at what was opened. Returns the handle, or the failure: the open's own,
+/// ELOOP for a symlink where `links` refuses them, EISDIR for a directory, ENXIO for a FIFO, a
+/// device or a socket (none of them is opened for writing).
+SystemResult<int> openRegular(const std::string& path, int flags, Links links, mode_t mode = 0666);
 
-/// openRegular() for the program's files: returns the handle, or -1 with errno set when the open
-/// fails; raises ErrorCode::PathFileAccessError (75) naming the file as `givenName`, before a
-/// byte moves, when `path` is not a regular file or is a symlink `links` refuses.
-int openRegularFile(const std::string& path, int flags, const std::string& givenName,
-                    Links links = Links::Follow, mode_t mode = 0666);
+/// openRegular() for the program's files: returns the handle, or the failure of the open;
+/// raises ErrorCode::PathFileAccessError (75) naming the file as `givenName`, before a byte
+/// moves, when `path` is not a regular file or is a symlink `links` refuses.
+SystemResult<int> openRegularFile(const std::string& path, int flags, const std::string& givenName,
+                                  Links links = Links::Follow, mode_t mode = 0666);
 
 /// After openRegular() failed on `path` with `error`: raises ErrorCode::PathFileAccessError (75)
 /// naming the file as `givenName` when it is not a regular file or is a symlink `links` refuses;
-/// returns otherwise, with errno set to `error`.
+/// returns otherwise.
 void refuseIrregularOpen(const std::string& path, int error, const std::string& givenName,
                          Links links);
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/os_error.h"
+#include "core/system_io.h"
 
 namespace kelvora {
 
@@ -29,22 +29,34 @@ bool refusesNamelessFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+/// The hidden name a new file has beside its destination while it is written, its last six
+/// letters to be made unique.
+std::string hiddenNamePattern(const std::string& folder) {
+    return folder + "/.kelvora-new-XXXXXX";
+}
+
 ReplacementError failed(ReplacementError::Step step, int error) {
     return {step, error};
 }
 
-/// Renames `from` to `to` only while `to` is free: 0, or -1 with errno (EEXIST when it is
-/// taken). Where the file system cannot rename that way, a hard link, which never replaces,
-/// takes the name instead.
-int renameToFreeName(const char* from, const char* to) {
+/// Renames `from` to `to`, replacing what has that name.
+SystemResult<> renameOver(const char* from, const char* to) {
+    if (::rename(from, to) != 0)
+        return lastSystemError();
+    return {};
+}
+
+/// Renames `from` to `to` only while `to` is free; fails with EEXIST when it is taken. Where the
+/// file system cannot rename that way, a hard link, which never replaces, takes the name instead.
+SystemResult<> renameToFreeName(const char* from, const char* to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
+        return {};
     if (errno != EINVAL && errno != ENOSYS)
-        return -1;
+        return lastSystemError();
     if (::link(from, to) != 0)
-        return -1;
+        return lastSystemError();
     ::unlink(from);
-    return 0;
+    return {};
 }
 
 }  // namespace
@@ -64,30 +76,36 @@ ReplacementError AtomicReplacement::create(const std::string& destination, mode_
     destination_ = destination;
     folder_ = folderOf(destination);
     if (namelessFilesCanBeNamed()) {
-        file_ = FileHandle(retryOnInterrupt(
-            [&] { return ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); }));
-        if (file_.valid())
+        const SystemResult<int> opened = systemCall(
+            [&] { return ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
+        if (opened.ok()) {
+            file_ = FileHandle(opened.value());
             return {};
-        if (!refusesNamelessFiles(errno))
-            return failed(ReplacementError::Step::Create, errno);
+        }
+        if (!refusesNamelessFiles(opened.error()))
+            return failed(ReplacementError::Step::Create, opened.error());
     }
-    std::string name = folder_ + "/.kelvora-new-XXXXXX";
-    file_ = FileHandle(removal_.createWatched(name, mode));
-    if (!file_.valid())
-        return failed(ReplacementError::Step::Create, errno);
+    std::string name = hiddenNamePattern(folder_);
+    const SystemResult<int> created = removal_.createWatched(name, mode);
+    if (!created.ok())
+        return failed(ReplacementError::Step::Create, created.error());
+    file_ = FileHandle(created.value());
     temporaryName_ = name;
     return {};
 }
 
-int AtomicReplacement::nameNameless() {
+SystemResult<> AtomicReplacement::nameNameless() {
     const std::string handlePath = "/proc/self/fd/" + std::to_string(file_.get());
-    std::string name = folder_ + "/.kelvora-new-XXXXXX";
-    const int result = removal_.createWatched(name, [&](const char* path) {
-        return ::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+    std::string name = hiddenNamePattern(folder_);
+    const SystemResult<int> linked = removal_.createWatched(name, [&](const char* path) {
+        return systemCall([&] {
+            return ::linkat(AT_FDCWD, handlePath.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+        });
     });
-    if (result == 0)
-        temporaryName_ = name;
-    return result;
+    if (!linked.ok())
+        return linked.failure();
+    temporaryName_ = name;
+    return {};
 }
 
 ReplacementError AtomicReplacement::commit() {
@@ -99,25 +117,30 @@ ReplacementError AtomicReplacement::commitNew() {
 }
 
 ReplacementError AtomicReplacement::place(Existing existing) {
-    if (retryOnInterrupt([&] { return ::fsync(file_.get()); }) != 0)
-        return failed(ReplacementError::Step::Sync, errno);
-    if (temporaryName_.empty() && nameNameless() != 0)
-        return failed(ReplacementError::Step::Place, errno);
-    const int placed = existing == Existing::Replace
-                           ? ::rename(temporaryName_.c_str(), destination_.c_str())
-                           : renameToFreeName(temporaryName_.c_str(), destination_.c_str());
-    if (placed != 0) {
-        const int error = errno;
+    if (const SystemResult<int> synced = systemCall([&] { return ::fsync(file_.get()); });
+        !synced.ok())
+        return failed(ReplacementError::Step::Sync, synced.error());
+    if (temporaryName_.empty()) {
+        if (const SystemResult<> named = nameNameless(); !named.ok())
+            return failed(ReplacementError::Step::Place, named.error());
+    }
+    const SystemResult<> placed =
+        existing == Existing::Replace
+            ? renameOver(temporaryName_.c_str(), destination_.c_str())
+            : renameToFreeName(temporaryName_.c_str(), destination_.c_str());
+    if (!placed.ok()) {
         removeTemporary();
-        return failed(ReplacementError::Step::Place, error);
+        return failed(ReplacementError::Step::Place, placed.error());
     }
     temporaryName_.clear();
     removal_.release();
     const FileHandle folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // A folder that cannot be opened or synced at all (EINVAL) has no more to force.
-    if (folder.valid() && retryOnInterrupt([&] { return ::fsync(folder.get()); }) != 0 &&
-        errno != EINVAL)
-        return failed(ReplacementError::Step::SyncFolder, errno);
+    if (folder.valid()) {
+        const SystemResult<int> synced = systemCall([&] { return ::fsync(folder.get()); });
+        if (!synced.ok() && synced.error() != EINVAL)
+            return failed(ReplacementError::Step::SyncFolder, synced.error());
+    }
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/file_handle.h"
+#include "core/system_result.h"
 #include "replacement/removal_on_signal.h"
 
 namespace kelvora {
@@ -13,6 +14,7 @@ namespace kelvora {
 std::string folderOf(const std::string& path);
 
 /// Where an atomic replacement failed, with the system's errno; `error` 0 is success.
+/// Not a SystemResult: callers answer each step apart (Create as an open, EEXIST at Place).
 struct ReplacementError {
     enum class Step {
         None,
@@ -73,7 +75,7 @@ class AtomicReplacement {
     enum class Existing { Replace, Keep };
     ReplacementError place(Existing existing);
     /// Gives the nameless file a hidden name beside the destination.
-    int nameNameless();
+    SystemResult<> nameNameless();
     void removeTemporary();
 
     std::string destination_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system_result.h"
+
 namespace kelvora {
 
 /// A mode or owner change of the open file `fd` that the file system cannot make or this user
@@ -10,8 +12,8 @@ bool isUnmakeableChange(int error, int fd);
 
 /// Gives the open file `to` what the open file `from` carries besides its bytes: owner and group
 /// (as far as this user may), permission bits, and every extended attribute, the access ACL among
-/// them. An attribute the file system or this user cannot set is left out; 0, or the errno of the
-/// first failure of another kind.
-int carryOverAttributes(int from, int to);
+/// them. An attribute the file system or this user cannot set is left out; fails with the first
+/// failure of another kind.
+SystemResult<> carryOverAttributes(int from, int to);
 
 }  // namespace kelvora

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/system_io.h"
+
 namespace kelvora {
 
 namespace {
@@ -33,35 +35,32 @@ void fillUnique(char* unique) {
 
 }  // namespace
 
-int RemovalOnSignal::createWatched(std::string& pattern, mode_t mode) {
+SystemResult<int> RemovalOnSignal::createWatched(std::string& pattern, mode_t mode) {
     return createWatched(pattern, [mode](const char* path) {
-        return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        return systemCall(
+            [&] { return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
     });
 }
 
-int RemovalOnSignal::createWatched(std::string& pattern, const Maker& make) {
-    if (!pattern.ends_with(uniquePart)) {
-        errno = EINVAL;
-        return -1;
-    }
+SystemResult<int> RemovalOnSignal::createWatched(std::string& pattern, const Maker& make) {
+    if (!pattern.ends_with(uniquePart))
+        return SystemError{EINVAL};
     release();
     std::string path = pattern;
     char* unique = path.data() + path.size() - uniquePart.size();
     // No signal between the making of the file and the hook that removes it.
     const HookSignalsHeld held;
-    int result = -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    SystemResult<int> made = SystemError{EEXIST};
+    for (int attempt = 0; attempt < 100 && made.error() == EEXIST; ++attempt) {
         fillUnique(unique);
-        result = make(path.c_str());
-        if (result >= 0 || errno != EEXIST)
-            break;
+        made = make(path.c_str());
     }
-    if (result >= 0) {
+    if (made.ok()) {
         path_ = std::move(path);
         hook_.emplace(removeOnSignal, this);
         pattern = path_;
     }
-    return result;
+    return made;
 }
 
 void RemovalOnSignal::release() {

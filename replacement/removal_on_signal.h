@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/signal_hooks.h"
+#include "core/system_result.h"
 
 namespace kelvora {
 
@@ -15,9 +16,9 @@ namespace kelvora {
 /// A few may watch at the same time.
 class RemovalOnSignal {
   public:
-    /// Makes the file at a path: a descriptor or 0 on success, -1 with errno set (EEXIST when the
-    /// name is taken) otherwise.
-    using Maker = std::function<int(const char* path)>;
+    /// Makes the file at a path: a descriptor or 0 on success, or the failure (EEXIST when the
+    /// name is taken).
+    using Maker = std::function<SystemResult<int>(const char* path)>;
 
     RemovalOnSignal() = default;
     RemovalOnSignal(const RemovalOnSignal&) = delete;
@@ -25,11 +26,11 @@ class RemovalOnSignal {
 
     /// Creates a new empty file with permission bits `mode` (under the umask), open for reading
     /// and writing, under a unique name from `pattern` (ending in XXXXXX) and watches it; returns
-    /// its descriptor, or -1 with errno set. The pattern is replaced by the name made.
-    int createWatched(std::string& pattern, mode_t mode = 0600);
+    /// its descriptor, or the failure. The pattern is replaced by the name made.
+    SystemResult<int> createWatched(std::string& pattern, mode_t mode = 0600);
     /// The same with `make` creating the file: tries unique names from `pattern` until one is
     /// free, and watches the one made. Returns what `make` returned.
-    int createWatched(std::string& pattern, const Maker& make);
+    SystemResult<int> createWatched(std::string& pattern, const Maker& make);
     /// Stops watching: the file has been renamed or removed.
     void release();
 

@@ -24,7 +24,7 @@ TEST_F(RemovalOnSignalTest, RemovesTheWatchedFileOnlyWhileWatching) {
             const ChildEnd end = runInChild([&](int) {
                 RemovalOnSignal removal;
                 std::string pattern = (dir() / "work/copy-XXXXXX").string();
-                if (removal.createWatched(pattern) < 0)
+                if (!removal.createWatched(pattern).ok())
                     return 1;
                 if (released)
                     removal.release();
@@ -53,15 +53,15 @@ TEST_F(RemovalOnSignalTest, OverlappingWatchersRemoveTheirFilesAndStillLetTheSig
                     auto first = std::make_unique<RemovalOnSignal>();
                     auto second = std::make_unique<RemovalOnSignal>();
                     std::string other = pattern;
-                    if (first->createWatched(other) < 0 ||
-                        second->createWatched(other = pattern) < 0)
+                    if (!first->createWatched(other).ok() ||
+                        !second->createWatched(other = pattern).ok())
                         return 1;
                     if (firstEndsFirst)
                         first.reset();
                     second.reset();
                 }
                 RemovalOnSignal last;
-                if (last.createWatched(pattern) < 0)
+                if (!last.createWatched(pattern).ok())
                     return 1;
                 raise(SIGTERM);
                 return 2;

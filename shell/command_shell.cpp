@@ -18,6 +18,7 @@
 #include "core/failure.h"
 #include "core/file_handle.h"
 #include "core/signal_policy.h"
+#include "core/system_io.h"
 #include "files/channel_table.h"
 #include "protection/command_files.h"
 #include "shell/child_output.h"
@@ -58,29 +59,33 @@ class Pipe {
 
 /// Starts the interpreter with standard input from /dev/null, standard output and error on
 /// `output`, the descriptor `reason` kept open under its own number (the one descriptor not
-/// closed on exec), and the signals a command gets (core/signal_policy.h). Returns the error of
-/// posix_spawn, 0 when it started.
-int startChild(const std::string& path, const std::vector<char*>& argv,
-               const std::vector<char*>& envp, int output, int reason, pid_t& pid) {
+/// closed on exec), and the signals a command gets (core/signal_policy.h): its process, or the
+/// failure of posix_spawn.
+SystemResult<pid_t> startChild(const std::string& path, const std::vector<char*>& argv,
+                               const std::vector<char*>& envp, int output, int reason) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     if (int error = posix_spawn_file_actions_init(&actions))
-        return error;
+        return SystemError{error};
     if (int error = posix_spawnattr_init(&attributes)) {
         posix_spawn_file_actions_destroy(&actions);
-        return error;
+        return SystemError{error};
     }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_adddup2(&actions, output, 2);
     // Onto itself: the spawn then clears its close-on-exec flag in the child alone.
     posix_spawn_file_actions_adddup2(&actions, reason, reason);
-    int error = giveCommandSignals(attributes);
-    if (error == 0)
-        error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const SystemResult<> signals = giveCommandSignals(attributes);
+    pid_t pid = 0;
+    const int error = signals.ok() ? posix_spawn(&pid, path.c_str(), &actions, &attributes,
+                                                 argv.data(), envp.data())
+                                   : signals.error();
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    return error;
+    if (error != 0)
+        return SystemError{error};
+    return pid;
 }
 
 /// How long output still arriving after the interpreter has ended is shown.
@@ -139,18 +144,16 @@ void relayUntilEnd(pid_t pid, int readEnd, ReasonReader& reason, ChildOutput& ou
             reason.take();
         if (ready[0].revents == 0)
             continue;
-        const ssize_t count = ::read(readEnd, buffer.data(), buffer.size());
-        if (count > 0) {
-            output.write(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-            console.refresh();
-        } else if (count == 0 || errno != EINTR) {
+        const ssize_t count =
+            retryOnInterrupt([&] { return ::read(readEnd, buffer.data(), buffer.size()); });
+        if (count <= 0)
             break;
-        }
+        output.write(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        console.refresh();
     }
     if (!drainEnd) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        retryOnInterrupt([&] { return ::waitpid(pid, &status, 0); });
     }
     reason.take();
 }
@@ -234,13 +237,14 @@ std::optional<CommandReason> CommandShell::runCommand(std::string_view text) {
         ReasonReader reasonReader(reasons.readEnd());
         BreakSignalsIgnored ignored;
         RedrawSignalsHeld held;
-        pid_t pid = 0;
-        error = startChild(path, argv, envp, pipe.writeEnd(), reasons.writeEnd(), pid);
+        const SystemResult<pid_t> child =
+            startChild(path, argv, envp, pipe.writeEnd(), reasons.writeEnd());
         pipe.closeWriteEnd();
         reasons.closeWriteEnd();
-        if (error == 0) {
+        error = child.error();
+        if (child.ok()) {
             ChildOutput output(console_.screen());
-            relayUntilEnd(pid, pipe.readEnd(), reasonReader, output, console_, buffer,
+            relayUntilEnd(child.value(), pipe.readEnd(), reasonReader, output, console_, buffer,
                           held.waitMask());
             reason = reasonReader.reason();
         }

@@ -7,6 +7,7 @@ namespace kelvora {
 
 /// A sort that cannot finish (no memory, no room for a spill, a failed read or write); its text
 /// says why.
+/// Not a CommandError: the sort engine sees only core/, and SORT puts its own name in front.
 class SortFailure : public std::runtime_error {
   public:
     /// `what` in words; the system's `error` (0 for none), met on the descriptor `fd` (-1 when

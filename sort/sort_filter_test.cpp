@@ -193,7 +193,7 @@ TEST_F(SortFilter, APipeWithNoSizeSortsInMemoryAsItsLinesCome) {
     int pipe[2];
     ASSERT_EQ(::pipe(pipe), 0);
     std::thread writer([&] {
-        EXPECT_EQ(writeAll(pipe[1], input), 0);
+        EXPECT_EQ(writeAll(pipe[1], input).error(), 0);
         ::close(pipe[1]);
     });
     const FileHandle in(pipe[0]);

@@ -10,15 +10,15 @@
 namespace kelvora {
 
 void writeAllOrFail(int fd, std::string_view bytes, const char* what) {
-    if (const int error = writeAll(fd, bytes))
+    if (const int error = writeAll(fd, bytes).error())
         raiseSortFailure(what, error, fd);
 }
 
 std::size_t readOrFail(int fd, char* buffer, std::size_t size, const char* what, long long offset) {
-    const long long count = readRetrying(fd, buffer, size, offset);
-    if (count < 0)
-        raiseSortFailure(what, static_cast<int>(-count), fd);
-    return static_cast<std::size_t>(count);
+    const SystemResult<std::size_t> count = readRetrying(fd, buffer, size, offset);
+    if (!count.ok())
+        raiseSortFailure(what, count.error(), fd);
+    return count.value();
 }
 
 std::optional<std::uint64_t> bytesLeft(int fd) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/byte_key.h"
 #include "core/cp437.h"
 
 namespace kelvora {
@@ -170,21 +171,10 @@ KeyDecoder::Match KeyDecoder::decode(std::string_view bytes) const {
     if (prefix)
         return {};
     const auto b = static_cast<unsigned char>(bytes[0]);
-    switch (b) {
-        case esc:
-            return decodeEscape(bytes);
-        case 13:
-            return {true, named(Kind::Enter), 1};
-        case 9:
-            return {true, named(Kind::Tab), 1};
-        case 8:
-        case 127:
-            return {true, named(Kind::Backspace), 1};
-        default:
-            break;
-    }
+    if (b == esc)
+        return decodeEscape(bytes);
     if (b < 128 || !utf8_)
-        return {true, Key::character(b), 1};
+        return {true, keyForByte(b, TypedBytes::FromTerminal), 1};
     return decodeUtf8(bytes);
 }
 

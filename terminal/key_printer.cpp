@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/write_all.h"
+#include "core/system_io.h"
 #include "terminal/console_backends.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_name.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/screen.h"
-#include "core/write_all.h"
+#include "core/system_io.h"
 
 namespace kelvora {
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/system_io.h"
+
 namespace kelvora {
 
 TerminalKeyboard::TerminalKeyboard(int fd, KeyDecoder decoder, WakeUp wakeUp, BytesRead bytesRead)
@@ -30,8 +32,8 @@ TerminalKeyboard::Wait TerminalKeyboard::readMore(int timeoutMs) {
     if (ready == 0)
         return Wait::TimedOut;
     std::array<char, 256> bytes;
-    const ssize_t n = read(fd_, bytes.data(), bytes.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+    const ssize_t n = retryOnInterrupt([&] { return read(fd_, bytes.data(), bytes.size()); });
+    if (n < 0 && errno == EAGAIN)
         return Wait::Bytes;
     if (n <= 0)
         return Wait::Gone;

@@ -54,7 +54,7 @@ inline ChildRun runProgramInChild(std::string_view keys, const std::function<boo
             }
             if (report)
                 row += report();
-            return writeAll(channel, row) == 0 ? 0 : 1;
+            return writeAll(channel, row).ok() ? 0 : 1;
         },
         {}, std::chrono::seconds(bounds.seconds + 30));
     ChildRun result;

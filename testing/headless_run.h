@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/built_programs.h"
 #include "testing/program_process.h"
+#include "testing/run_environment.h"
 
 namespace kelvora {
 
@@ -16,12 +16,6 @@ struct HeadlessRun {
     /// Its standard error: one line per message of the error trap.
     std::string error;
 };
-
-/// The environment of a run: the interpreter found through `comspec`.
-inline std::vector<std::string> runEnvironment(
-    const std::string& comspec = interpreterProgramPath()) {
-    return {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec};
-}
 
 /// Types `keys` into the started `run`, ends its input and waits for its end.
 inline HeadlessRun finishHeadless(ProgramProcess& run, std::string_view keys) {

@@ -20,7 +20,7 @@ namespace kelvora {
 /// Ends the calling (child) process with childSetupRefused and `what`, with the reason errno
 /// gives, as the line on its standard error.
 [[noreturn]] inline void refuseSetUp(const std::string& what) {
-    writeAll(2, what + ": " + std::strerror(errno) + "\n");
+    writeAllOrGiveUp(2, what + ": " + std::strerror(errno) + "\n");
     ::_exit(childSetupRefused);
 }
 

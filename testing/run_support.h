@@ -20,6 +20,7 @@
 #include "testing/built_programs.h"
 #include "testing/file_bytes.h"
 #include "testing/null_display.h"
+#include "testing/run_environment.h"
 #include "testing/scratch_directory.h"
 #include "testing/scripted_keyboard.h"
 
@@ -28,7 +29,7 @@ namespace kelvora {
 /// One whole run of the program on scripted keys, headless, with the real interpreter.
 struct ProgramRun {
     explicit ProgramRun(std::string comspec = interpreterProgramPath())
-        : program(display, script, {"PATH=/usr/bin:/bin", "COMSPEC=" + comspec}) {}
+        : program(display, script, runEnvironment(comspec)) {}
 
     /// Runs to the end with `typed` as the keys (13 is Enter); the script running out raises 62
     /// at the next prompt, as redirected input does.

@@ -63,7 +63,7 @@ inline std::vector<int> codesInChild(const std::function<std::vector<int>()>& bo
         } catch (...) {
         }
         const std::string bytes(codes.begin(), codes.end());
-        return writeAll(report, bytes) == 0 ? 0 : 1;
+        return writeAll(report, bytes).ok() ? 0 : 1;
     });
     if (end.status != 0 || end.report.empty())
         return {childUnexpectedFailure};

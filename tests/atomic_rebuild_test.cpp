@@ -32,9 +32,7 @@ using ::testing::ElementsAre;
 
 /// Starts the built program headless in the current directory with `keys` as its whole input.
 std::unique_ptr<ProgramProcess> startProgram(const std::string& keys) {
-    auto program = std::make_unique<ProgramProcess>(
-        fs::current_path(),
-        std::vector<std::string>{"PATH=/usr/bin:/bin", "COMSPEC=" + interpreterProgramPath()});
+    auto program = std::make_unique<ProgramProcess>(fs::current_path(), runEnvironment());
     program->type(keys);
     program->endInput();
     return program;

@@ -175,7 +175,7 @@ TEST_P(FailedCommand, SaysItsTrueCause) {
                                    outcome.optionsError + fieldEnd + outcome.list + fieldEnd +
                                    std::to_string(outcome.keysStatus) + fieldEnd +
                                    outcome.keysError + fieldEnd + outcome.screen;
-        return writeAll(report, fields) == 0 ? 0 : 1;
+        return writeAll(report, fields).ok() ? 0 : 1;
     });
     if (end.status == childSetupRefused)
         GTEST_SKIP() << "the system does not let this test set itself up (needs root)";

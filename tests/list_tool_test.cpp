@@ -42,7 +42,7 @@ struct ToolRun {
 
 /// Runs kelvora-list with `arguments` in the current folder, `input` on its standard input.
 ToolRun runTool(const std::vector<std::string>& arguments, std::string_view input = {},
-                std::vector<std::string> environment = {"PATH=/usr/bin:/bin"}) {
+                std::vector<std::string> environment = runEnvironment()) {
     ProgramProcess run(fs::current_path(), environment, {}, arguments, listToolPath());
     run.type(input);
     run.endInput();
@@ -208,7 +208,7 @@ TEST_P(ListToolRefusal, NamesWhereAndWritesNothing) {
     const fs::path trace = fs::temp_directory_path() / ("kv-trace-" + std::to_string(::getpid()));
     for (const std::string faults : {"", "kelvora-list:tmpfile:*:*:EOPNOTSUPP"}) {
         SCOPED_TRACE(faults);
-        std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+        std::vector<std::string> environment = runEnvironment();
         for (const std::string& entry : callFaultEnvironment(trace, faults))
             environment.push_back(entry);
         const ToolRun run = runTool(c.arguments, c.input, environment);
@@ -349,7 +349,7 @@ TEST(ListTool, ALinkedOrSharedListKeepsItsNamesAndOwner) {
         }
         struct stat before {};
         ASSERT_EQ(::stat("people.lst", &before), 0);
-        const std::vector<std::string> environment{"PATH=/usr/bin:/bin"};
+        const std::vector<std::string> environment = runEnvironment();
         const std::vector<std::string> arguments{"import", "--replace", "people.lst"};
         ProgramProcess run =
             shared ? programAs(nobody, dir.path(), environment, {}, arguments, listToolPath())
@@ -400,7 +400,7 @@ TEST(ListTool, TheBackupIsOnTheDiskBeforeTheListIsReplaced) {
     const std::string old = record("Ann", "Smith", "Zoe");
     writeFile("people.lst", old);
     const fs::path trace = folder / "trace.txt";
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+    std::vector<std::string> environment = runEnvironment();
     for (const std::string& entry : callFaultEnvironment(trace))
         environment.push_back(entry);
     ASSERT_EQ(runTool({"import", "--replace", "people.lst"}, "Cy,Long,Mid\n", environment).status,
@@ -425,7 +425,7 @@ TEST(ListTool, TheBackupIsOnTheDiskBeforeTheListIsReplaced) {
         SCOPED_TRACE(fault);
         writeFile("people.lst", old);
         fs::remove("people-l.old");
-        std::vector<std::string> faulty = {"PATH=/usr/bin:/bin"};
+        std::vector<std::string> faulty = runEnvironment();
         for (const std::string& entry : callFaultEnvironment(folder / "faults.txt", fault))
             faulty.push_back(entry);
         const ToolRun run = runTool({"import", "--replace", "people.lst"}, "Cy,Long,Mid\n", faulty);
@@ -456,7 +456,7 @@ TEST(ListTool, ANewListTakesItsNameOnlyWhileItIsFree) {
         for (const bool savedMeanwhile : {true, false}) {
             ScratchDirectory dir;
             const fs::path trace = fs::canonical(dir.path()) / "trace.txt";
-            std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+            std::vector<std::string> environment = runEnvironment();
             for (const std::string& entry : callFaultEnvironment(trace, fault))
                 environment.push_back(entry);
             ProgramProcess run(dir.path(), environment, {}, {"import", "people.lst"},
@@ -594,8 +594,7 @@ TEST(ListTool, AFailureOnTheWayLeavesTheListAsItWas) {
         std::vector<std::string> arguments = {"import", "people.lst"};
         if (replacing)
             arguments.insert(arguments.begin() + 1, "--replace");
-        ProgramProcess run(dir.path(), {"PATH=/usr/bin:/bin"}, smallDisk, arguments,
-                           listToolPath());
+        ProgramProcess run(dir.path(), runEnvironment(), smallDisk, arguments, listToolPath());
         run.type(csv);
         run.endInput();
         EXPECT_EQ(run.wait(), 1);
@@ -608,7 +607,7 @@ TEST(ListTool, AFailureOnTheWayLeavesTheListAsItWas) {
     }
 
     const fs::path trace = fs::canonical(dir.path()) / "trace.txt";
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+    std::vector<std::string> environment = runEnvironment();
     for (const std::string& entry : callFaultEnvironment(trace))
         environment.push_back(entry);
     ProgramProcess run(dir.path(), environment, {}, {"import", "--replace", "people.lst"},

@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Answered, AFolderThatCannotBeEnteredIsRefused) {
     ScratchDirectory scratch;
-    ProgramProcess run(scratch.path(), {"PATH=/usr/bin:/bin"}, {},
+    ProgramProcess run(scratch.path(), runEnvironment(), {},
                        {"--list=dir", "--no-listing", "missing"});
     run.endInput();
     EXPECT_EQ(run.wait(), 1);

@@ -88,7 +88,7 @@ std::string stagesAsBob(const fs::path& folder, Stage after, const std::function
             runRebuild(run.console, run.channels, names, sorted, copied, unwatched);
         });
         run.channels.closeAllQuietly();
-        return writeAll(report, outcomeOf(failure)) == 0 ? 0 : 1;
+        return writeAll(report, outcomeOf(failure)).ok() ? 0 : 1;
     });
     if (end.status == childSetupRefused)
         return refusedOutcome;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include "testing/built_programs.h"
+#include "testing/run_environment.h"
 #include "tests/e2e/terminal_session.h"
 
 namespace kelvora {
@@ -10,8 +11,7 @@ namespace kelvora {
 namespace {
 
 TEST(KeyPrinter, NamesTheKeysTypedAndEndsOnCtrlC) {
-    TerminalSession session(
-        {{keyPrinterPath()}, "/tmp", {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}});
+    TerminalSession session({{keyPrinterPath()}, "/tmp", terminalEnvironment()});
     ASSERT_TRUE(session.waitForText("Ctrl+C ends")) << session.screen().text();
     session.type("\x1b[1;5D");
     ASSERT_TRUE(session.waitForText("Ctrl+Left")) << session.screen().text();

@@ -17,6 +17,7 @@
 #include "testing/built_programs.h"
 #include "testing/file_bytes.h"
 #include "testing/list_fixtures.h"
+#include "testing/run_environment.h"
 #include "testing/scratch_directory.h"
 #include "tests/e2e/terminal_session.h"
 
@@ -60,8 +61,8 @@ class ProgramTest : public testing::Test {
     std::unique_ptr<TerminalSession> start(std::vector<std::string> argv = {program}, int rows = 25,
                                            int columns = 80, const std::string& locale = "C.UTF-8",
                                            const std::vector<std::string>& overrides = {}) {
-        std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=" + locale,
-                                                "LC_ALL=" + locale, "COMSPEC=" + interpreter};
+        std::vector<std::string> environment = terminalEnvironment(locale);
+        environment.push_back("COMSPEC=" + interpreter);
         for (const std::string& entry : overrides) {
             const std::string name = entry.substr(0, entry.find('=') + 1);
             std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });

@@ -48,12 +48,9 @@ class WholeRun : public testing::Test {
 // The terminal has a row more than the screen, so that the final screen stays where the program
 // drew it when the cursor goes below it at the end.
 TEST_F(WholeRun, SortsTheExampleListAndWritesTheListing) {
-    TerminalSession session({{programPath()},
-                             directory_.string(),
-                             {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                              "COMSPEC=" + interpreterProgramPath()},
-                             26,
-                             80});
+    std::vector<std::string> environment = terminalEnvironment();
+    environment.push_back("COMSPEC=" + interpreterProgramPath());
+    TerminalSession session({{programPath()}, directory_.string(), environment, 26, 80});
     ASSERT_TRUE(session.waitForText("(C/R for dir)")) << session.screen().text();
     session.type("\r");
     ASSERT_TRUE(session.waitForText("Do you want to print A new Directory (DIR) file?"))

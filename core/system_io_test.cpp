@@ -1,4 +1,4 @@
-#include "core/write_all.h"
+#include "core/system_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -60,15 +60,31 @@ bool sleepingOrGone(pid_t id) {
     return end == std::string::npos || line.compare(end + 2, 1, "S") == 0;
 }
 
-/// Waits until the writer has started and then sleeps or has ended.
-void waitForTheWriter(const std::atomic<pid_t>& writer, const std::atomic<bool>& done) {
-    while (writer.load() == 0)
+/// Waits until the thread `id` names has started and then sleeps or has ended.
+void waitForTheThread(const std::atomic<pid_t>& id, const std::atomic<bool>& done) {
+    while (id.load() == 0)
         std::this_thread::yield();
-    while (!done.load() && !sleepingOrGone(writer.load()))
+    while (!done.load() && !sleepingOrGone(id.load()))
         std::this_thread::yield();
 }
 
 std::atomic<bool> signalled{false};
+
+/// Lets SIGUSR1 interrupt the call a thread waits in: its handler only notes it, without
+/// SA_RESTART.
+void interruptOnUsr1() {
+    struct sigaction handler {};
+    handler.sa_handler = [](int) { signalled = true; };
+    ::sigaction(SIGUSR1, &handler, nullptr);
+}
+
+/// Interrupts the thread `id` names with SIGUSR1, then waits until it waits again or has ended.
+void interruptTheThread(const std::atomic<pid_t>& id, const std::atomic<bool>& done) {
+    ::syscall(SYS_tgkill, ::getpid(), id.load(), SIGUSR1);
+    while (!signalled)
+        std::this_thread::yield();
+    waitForTheThread(id, done);
+}
 
 class FullPipe : public ::testing::TestWithParam<PipeCase> {};
 
@@ -93,10 +109,7 @@ TEST_P(FullPipe, GetsEveryByteOnceThereIsRoom) {
                 writeAllOrGiveUp(ends[1], text);
                 return 0;
             }
-            struct sigaction handler {};
-            handler.sa_handler = [](int) { signalled = true; };
-            ::sigaction(SIGUSR1, &handler, nullptr);  // no SA_RESTART: the write is interrupted
-
+            interruptOnUsr1();
             std::atomic<pid_t> writer{0};
             std::atomic<bool> done{false};
             std::thread writing([&] {
@@ -105,13 +118,9 @@ TEST_P(FullPipe, GetsEveryByteOnceThereIsRoom) {
                 done = true;
                 ::close(ends[1]);
             });
-            waitForTheWriter(writer, done);
-            if (c.interrupted && !done) {
-                ::syscall(SYS_tgkill, ::getpid(), writer.load(), SIGUSR1);
-                while (!signalled)
-                    std::this_thread::yield();
-                waitForTheWriter(writer, done);
-            }
+            waitForTheThread(writer, done);
+            if (c.interrupted && !done)
+                interruptTheThread(writer, done);
             std::string got;
             char bytes[65536];
             for (ssize_t n; (n = ::read(ends[0], bytes, sizeof bytes)) > 0;)
@@ -136,6 +145,39 @@ INSTANTIATE_TEST_SUITE_P(
                       PipeCase{"InterruptedGoesOn", false, true, false, true},
                       PipeCase{"ReaderGoneGivesUp", false, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A read waiting on an empty pipe is interrupted by a signal; it goes on waiting and returns the
+// bytes that come afterwards, not the interruption.
+TEST(InterruptedRead, GoesOnAndGetsTheBytesThatCome) {
+    const ChildEnd end = runInChild(
+        [&](int report) {
+            int ends[2];
+            if (::pipe(ends) != 0)
+                return 1;
+            interruptOnUsr1();
+            std::atomic<pid_t> reader{0};
+            std::atomic<bool> done{false};
+            std::string shown;
+            std::thread reading([&] {
+                reader = static_cast<pid_t>(::syscall(SYS_gettid));
+                char bytes[64];
+                const SystemResult<std::size_t> got = readRetrying(ends[0], bytes, sizeof bytes);
+                shown = got.ok() ? std::string(bytes, got.value())
+                                 : "error " + std::to_string(got.error());
+                done = true;
+            });
+            waitForTheThread(reader, done);
+            interruptTheThread(reader, done);
+            if (::write(ends[1], "after the signal", 16) != 16)
+                return 1;
+            reading.join();
+            return ::write(report, shown.data(), shown.size()) > 0 ? 0 : 1;
+        },
+        {}, std::chrono::seconds(60));
+    EXPECT_EQ(end.status, 0);
+    EXPECT_FALSE(end.timedOut) << "the reader never returned";
+    EXPECT_EQ(end.report, "after the signal");
+}
 
 }  // namespace
 
