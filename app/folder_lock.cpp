@@ -33,20 +33,33 @@ bool sameFile(const struct stat& one, const struct stat& other) {
 }  // namespace
 
 FolderLock::FolderLock(const std::string& folder) : path_(folder + "/" + std::string(fileName)) {
+    // No signal between the making of the lock file and the hook that removes it.
+    const HookSignalsHeld held;
     while (!tryOnce()) {
     }
+    if (state_ == State::Held)
+        removal_.emplace(removeOnSignal, this);
 }
 
 FolderLock::~FolderLock() {
     if (fd_ < 0)
         return;
+    removeName();
+    removal_.reset();
+    ::close(fd_);
+}
+
+void FolderLock::removeName() const {
     // Removed while still locked, and only while the name leads to this file: a run that opened
     // it meanwhile finds it nameless once it has the lock, and takes the lock again.
     struct stat held {};
     struct stat named {};
     if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && sameFile(held, named))
         ::unlink(path_.c_str());
-    ::close(fd_);
+}
+
+void FolderLock::removeOnSignal(SignalMoment, void* data) {
+    static_cast<const FolderLock*>(data)->removeName();
 }
 
 std::string FolderLock::refusal(const std::string& folder) const {

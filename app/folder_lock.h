@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/signal_hooks.h"
 
 namespace kelvora {
 
@@ -10,8 +13,9 @@ namespace kelvora {
 /// only a user who may write in the folder can hold it. The lock file is the user's own regular
 /// file, made when missing and never reached through a symlink; it is apart from the work files,
 /// so replacing them leaves the lock alone. The lock goes with the process (a kill releases it),
-/// programs the run starts do not inherit it, and the lock file is removed when the object goes;
-/// a killed run leaves it behind for the next run to take.
+/// programs the run starts do not inherit it, and the lock file is removed when the object goes
+/// and when a signal ends the process; only a killed run leaves it behind, for the next run to
+/// take.
 class FolderLock {
   public:
     /// The lock file's name in the folder: hidden, and no name the program's file-name rules make.
@@ -40,11 +44,16 @@ class FolderLock {
     /// its name meanwhile, and must be taken again.
     bool tryOnce();
     void refuse(std::string reason);
+    /// Removes the lock file's name while it still leads to the file held: async-signal-safe.
+    void removeName() const;
+    static void removeOnSignal(SignalMoment moment, void* data);
 
     std::string path_;
     int fd_ = -1;
     State state_ = State::Refused;
     std::string reason_;
+    /// While the lock is held.
+    std::optional<SignalHook> removal_;
 };
 
 }  // namespace kelvora

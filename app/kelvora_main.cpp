@@ -18,6 +18,7 @@
 #include "app/progress_line.h"
 #include "app/terminal_text.h"
 #include "console/console.h"
+#include "core/signal_policy.h"
 #include "core/standard_descriptors.h"
 #include "core/system_io.h"
 #include "names/list_names.h"
@@ -158,6 +159,9 @@ int runCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything touches a signal: one ignored now (a hangup under nohup) stays ignored, in
+    // the run and in its commands.
+    ownSignals();
     // Before anything is opened: no file of the run may become standard output or error.
     if (!openClosedStandardDescriptors())
         return 1;

@@ -1,30 +1,47 @@
 #pragma once
 
 #include <signal.h>
+#include <spawn.h>
 
 #include <vector>
 
+#include "core/system_result.h"
+
 namespace kelvora {
 
-// The program's signals, all in one place:
+// The process's signals, all in one place: this file and core/signal_hooks.h are the only code of
+// the programs that sets what a signal does.
+// - A signal ignored when the program started stays ignored, in the program and in the commands
+//   it runs, as a shell does: under nohup a hangup ends neither the run nor its SORT. The start is
+//   noted by ownSignals(), which each program calls first, or else by the first call here that
+//   could change a signal.
 // - SIGPIPE and SIGXFSZ are ignored for the whole run (ignoreSignalsForGood), so that the write
 //   fails instead: a reader gone away gives EPIPE, a file-size limit shows as a full disk.
-// - Every other signal whose default action ends the process (endingSignals) first puts the
-//   terminal back while the program has it (terminal/signal_handlers.h installs that), then
-//   ends the process as it would have. SIGKILL cannot be caught. SIGTSTP from outside hands the
-//   terminal back while stopped; SIGWINCH asks for a redraw.
+// - Every other signal whose default action ends the process (endingSignals) first runs the
+//   clean-up hooks the parts have pushed (core/signal_hooks.h: the terminal put back, a hidden
+//   new file and the folder's lock file removed), then ends the process by its default action.
+//   SIGKILL cannot be caught. SIGTSTP from outside lets the terminal's hook hand the terminal back
+//   while stopped; SIGWINCH asks it for a redraw.
 // - While a command runs, the program ignores SIGINT and SIGQUIT (BreakSignalsIgnored), as a
 //   shell does for its foreground job, and holds SIGWINCH back (RedrawSignalsHeld) but for the
 //   wait itself, which so wakes up for a resize however near it comes to the wait.
 // - A command starts with no signal blocked and with the signals of commandDefaultSignals at
-//   their default action, whatever the program did with them; SIGXFSZ stays ignored, so that a
-//   command also meets a file-size limit as a full disk.
+//   their default action, whatever the program did with them (giveCommandSignals); SIGXFSZ stays
+//   ignored, so that a command also meets a file-size limit as a full disk.
+
+/// Notes which signals the process was started with ignored, once, before anything here changes
+/// one; later calls do nothing.
+void ownSignals();
+/// Whether `signal` was ignored when the process started (see ownSignals()).
+bool ignoredAtStart(int signal);
 
 /// Ignores SIGPIPE and SIGXFSZ for the rest of the run.
 void ignoreSignalsForGood();
+/// Ignores SIGPIPE for the rest of the run: a closed reader shows up as a write error.
+void ignoreBrokenPipes();
 
-/// Every signal whose default action ends the process and that the program catches: all of
-/// them but SIGKILL and the two it ignores, the real-time signals included.
+/// Every signal whose default action ends the process ("Term" and "Core" in signal(7)), the
+/// real-time signals included: all of them but SIGKILL, which cannot be caught.
 std::vector<int> endingSignals();
 
 /// While it lives, SIGINT and SIGQUIT are ignored; their actions before are put back after.
@@ -59,7 +76,12 @@ class RedrawSignalsHeld {
     sigset_t waitMask_;
 };
 
-/// The signals a command starts with at their default action.
+/// The signals a command starts with at their default action: those the program may ignore or
+/// catch, but none that was ignored when it started.
 sigset_t commandDefaultSignals();
+
+/// Makes `attributes` start a command with the signals a command gets: no signal blocked, those
+/// of commandDefaultSignals() at their default action.
+SystemResult<> giveCommandSignals(posix_spawnattr_t& attributes);
 
 }  // namespace kelvora

@@ -1,5 +1,3 @@
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/signal_policy.h"
 #include "core/standard_descriptors.h"
 #include "interpreter/failure_reason.h"
 #include "interpreter/interpreter.h"
@@ -18,8 +17,9 @@ int main(int argc, char** argv) {
     // Before anything is opened: no file of the command may become standard output or error.
     if (!openClosedStandardDescriptors())
         return 1;
-    // A closed reader shows up as a write error, not as a silent death.
-    ::signal(SIGPIPE, SIG_IGN);
+    // A closed reader shows up as a write error, not as a silent death; a signal ignored before
+    // this stays ignored.
+    ignoreBrokenPipes();
     const std::optional<std::string> text = commandText(argc, argv);
     if (!text) {
         std::fputs("usage: kelvora-command /C COMMAND-LINE\n", stderr);

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -23,7 +22,7 @@
 #include "core/command_reason.h"
 #include "interpreter/failure_reason.h"
 #include "names/file_name.h"
-#include "testing/child_process.h"
+#include "testing/program_process.h"
 #include "testing/test_process.h"
 #include "testing/test_support.h"
 
@@ -251,13 +250,8 @@ TEST_F(Interpreter, CopyKilledMidWayLeavesNothingBehind) {
         fs::remove("old");
         if (destinationExists)
             writeFile("old", "the old backup");
-        ChildProcess copyRun([](int) {
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            execl(interpreterProgramPath().c_str(), interpreterProgramPath().c_str(), "/C",
-                  "copy big old", nullptr);
-            return 127;
-        });
+        ProgramProcess copyRun(dir(), ownEnvironment, {}, {"/C", "copy big old"},
+                               interpreterProgramPath());
         const pid_t pid = copyRun.pid();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::vector<std::string> writing;
@@ -267,7 +261,7 @@ TEST_F(Interpreter, CopyKilledMidWayLeavesNothingBehind) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         kill(pid, SIGKILL);
-        const std::optional<int> status = copyRun.waitFor(std::chrono::seconds(60));
+        const int status = copyRun.wait(std::chrono::seconds(60));
         ASSERT_FALSE(writing.empty()) << "the copy was never caught writing";
         EXPECT_EQ(status, 128 + SIGKILL) << "the copy ended before the kill";
         const std::set<std::string> expected =
@@ -350,31 +344,20 @@ TEST_F(Interpreter, EndingSignalsLeaveNoSpillFiles) {
     const std::string spill = (dir() / "spill").string();
     const std::string input = manyLines(60000);
     for (int signal : {SIGTERM, SIGINT}) {
-        int feed[2];
-        ASSERT_EQ(pipe(feed), 0);
-        ChildProcess sortRun([&](int) {
-            dup2(feed[0], 0);
-            close(feed[0]);
-            close(feed[1]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            setenv("TMPDIR", spill.c_str(), 1);
-            const std::string interpreter = interpreterProgramPath();
-            execl(interpreter.c_str(), interpreter.c_str(), "/C", "sort /M:65536", nullptr);
-            return 127;
-        });
+        ProgramProcess sortRun(
+            dir(), ownEnvironment, [&] { setenv("TMPDIR", spill.c_str(), 1); },
+            {"/C", "sort /M:65536"}, interpreterProgramPath());
         const pid_t pid = sortRun.pid();
-        close(feed[0]);
         // Feed most of the input and keep the pipe open, so the sort is caught mid-run.
-        ASSERT_EQ(write(feed[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        ASSERT_TRUE(sortRun.type(input));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (spillFilesOpen(pid, spill) < 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_GE(spillFilesOpen(pid, spill), 2) << "the sort never spilled";
         EXPECT_TRUE(fs::is_empty(spill)) << "spill files have names while in use";
         kill(pid, signal);
-        const std::optional<int> status = sortRun.waitFor(std::chrono::seconds(60));
-        close(feed[1]);
+        const int status = sortRun.wait(std::chrono::seconds(60));
+        sortRun.endInput();
         EXPECT_EQ(status, 128 + signal);
         EXPECT_TRUE(fs::is_empty(spill));
     }

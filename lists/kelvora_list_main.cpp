@@ -6,6 +6,7 @@
 
 #include "core/error_name.h"
 #include "core/failure.h"
+#include "core/signal_policy.h"
 #include "core/standard_descriptors.h"
 #include "core/system_io.h"
 #include "lists/list_command_line.h"
@@ -53,6 +54,8 @@ int run(const ListCommandLine& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything touches a signal: one ignored now stays ignored.
+    ownSignals();
     // Before anything is opened: no file may become standard input, output or error.
     if (!openClosedStandardDescriptors())
         return 1;

@@ -68,21 +68,20 @@ TEST_F(AtomicReplacementTest, ArrivesWholeAndAloneOrNotAtAllBothWays) {
 }
 
 TEST_F(AtomicReplacementTest, AnEndingSignalRemovesTheHiddenFile) {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM}) {
         writeFile("dest", "old contents");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+        const ChildEnd end = runInChild([&](int) {
             if (!hideProc())
-                ::_exit(childSetupRefused);
+                return childSetupRefused;
             AtomicReplacement replacement;
             if (replacement.create("dest", 0600) || !replacement.named() ||
                 ::write(replacement.fd(), "new", 3) != 3)
-                ::_exit(childUnexpectedFailure);
+                return childUnexpectedFailure;
             ::raise(signal);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            return 0;
+        });
+        ASSERT_GE(end.status, 0) << "the child was not started";
+        const int status = end.waitStatus;
         if (WIFEXITED(status) && WEXITSTATUS(status) == childSetupRefused)
             GTEST_SKIP() << "needs root for a mount namespace";
         ASSERT_TRUE(WIFSIGNALED(status)) << status;

@@ -1,53 +1,20 @@
 #include "replacement/removal_on_signal.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
-#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "core/system_io.h"
 
 namespace kelvora {
 
 namespace {
-
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-/// Files watched at the same time: one replacement's temporary file, and a few more to spare.
-constexpr int slotCount = 4;
-
-// The handler may only touch these: fixed buffers, their flags and the handlers it stands in
-// front of, all set with the signals held.
-char watchedPaths[slotCount][PATH_MAX];
-volatile sig_atomic_t watching[slotCount] = {};
-struct sigaction previousActions[std::size(endingSignals)];
-
-// Touched only with the signals held, never by the handler.
-bool claimed[slotCount] = {};
-int liveWatchers = 0;
-
-/// Removes the watched files, then hands the signal on to whatever handled it before (the
-/// terminal's restore, or the default end): it is delivered again once this handler returns.
-extern "C" void removeAndPassOn(int signal) {
-    for (int slot = 0; slot < slotCount; ++slot) {
-        if (watching[slot])
-            ::unlink(watchedPaths[slot]);
-        watching[slot] = 0;
-    }
-    for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
-        if (endingSignals[i] == signal)
-            sigaction(signal, &previousActions[i], nullptr);
-    }
-    ::raise(signal);
-}
 
 constexpr std::string_view uniquePart = "XXXXXX";
 
@@ -66,50 +33,7 @@ void fillUnique(char* unique) {
     }
 }
 
-sigset_t endingSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : endingSignals)
-        sigaddset(&set, signal);
-    return set;
-}
-
-/// Holds the ending signals while it lives.
-class SignalsHeld {
-  public:
-    SignalsHeld() {
-        const sigset_t ending = endingSet();
-        pthread_sigmask(SIG_BLOCK, &ending, &previous_);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-  private:
-    sigset_t previous_;
-};
-
 }  // namespace
-
-RemovalOnSignal::RemovalOnSignal() {
-    const SignalsHeld held;
-    if (liveWatchers++ > 0)
-        return;
-    struct sigaction action {};
-    action.sa_handler = removeAndPassOn;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(endingSignals); ++i)
-        sigaction(endingSignals[i], &action, &previousActions[i]);
-}
-
-RemovalOnSignal::~RemovalOnSignal() {
-    release();
-    const SignalsHeld held;
-    if (--liveWatchers > 0)
-        return;
-    for (std::size_t i = 0; i < std::size(endingSignals); ++i)
-        sigaction(endingSignals[i], &previousActions[i], nullptr);
-}
 
 SystemResult<int> RemovalOnSignal::createWatched(std::string& pattern, mode_t mode) {
     return createWatched(pattern, [mode](const char* path) {
@@ -119,43 +43,32 @@ SystemResult<int> RemovalOnSignal::createWatched(std::string& pattern, mode_t mo
 }
 
 SystemResult<int> RemovalOnSignal::createWatched(std::string& pattern, const Maker& make) {
-    if (pattern.size() >= PATH_MAX || !pattern.ends_with(uniquePart))
-        return SystemError{pattern.size() >= PATH_MAX ? ENAMETOOLONG : EINVAL};
+    if (!pattern.ends_with(uniquePart))
+        return SystemError{EINVAL};
     release();
-    const SignalsHeld held;
-    for (int slot = 0; slot < slotCount && slot_ < 0; ++slot) {
-        if (!claimed[slot]) {
-            claimed[slot] = true;
-            slot_ = slot;
-        }
-    }
-    if (slot_ < 0)
-        return SystemError{EMFILE};
-    char* path = watchedPaths[slot_];
-    std::memcpy(path, pattern.c_str(), pattern.size() + 1);
-    char* unique = path + pattern.size() - uniquePart.size();
+    std::string path = pattern;
+    char* unique = path.data() + path.size() - uniquePart.size();
+    // No signal between the making of the file and the hook that removes it.
+    const HookSignalsHeld held;
     SystemResult<int> made = SystemError{EEXIST};
     for (int attempt = 0; attempt < 100 && made.error() == EEXIST; ++attempt) {
         fillUnique(unique);
-        made = make(path);
+        made = make(path.c_str());
     }
     if (made.ok()) {
-        pattern = path;
-        watching[slot_] = 1;
-    } else {
-        claimed[slot_] = false;
-        slot_ = -1;
+        path_ = std::move(path);
+        hook_.emplace(removeOnSignal, this);
+        pattern = path_;
     }
     return made;
 }
 
 void RemovalOnSignal::release() {
-    if (slot_ < 0)
-        return;
-    const SignalsHeld held;
-    watching[slot_] = 0;
-    claimed[slot_] = false;
-    slot_ = -1;
+    hook_.reset();
+}
+
+void RemovalOnSignal::removeOnSignal(SignalMoment, void* data) {
+    ::unlink(static_cast<const RemovalOnSignal*>(data)->path_.c_str());
 }
 
 }  // namespace kelvora

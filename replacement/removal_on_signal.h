@@ -2,25 +2,25 @@
 
 #include <sys/types.h>
 
-#include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "core/signal_hooks.h"
 #include "core/system_result.h"
 
 namespace kelvora {
 
-/// While it lives, a signal that ends the process (SIGINT, SIGTERM, SIGHUP) first removes the
-/// file at the path it watches, so that no half-written file outlives the process, and is then
-/// handled as it was before. A few may watch at the same time.
+/// While it watches a file, a signal that ends the process first removes it (through a hook of
+/// the signal chain, core/signal_hooks.h), so that no half-written file outlives the process.
+/// A few may watch at the same time.
 class RemovalOnSignal {
   public:
     /// Makes the file at a path: a descriptor or 0 on success, or the failure (EEXIST when the
     /// name is taken).
     using Maker = std::function<SystemResult<int>(const char* path)>;
 
-    RemovalOnSignal();
-    ~RemovalOnSignal();
+    RemovalOnSignal() = default;
     RemovalOnSignal(const RemovalOnSignal&) = delete;
     RemovalOnSignal& operator=(const RemovalOnSignal&) = delete;
 
@@ -35,8 +35,11 @@ class RemovalOnSignal {
     void release();
 
   private:
-    /// Which of the shared watched paths is this one's; -1 while it watches none.
-    int slot_ = -1;
+    static void removeOnSignal(SignalMoment moment, void* data);
+
+    /// The watched file's path, which the hook reads: it does not change while the hook lives.
+    std::string path_;
+    std::optional<SignalHook> hook_;
 };
 
 }  // namespace kelvora

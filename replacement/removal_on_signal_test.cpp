@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -19,22 +18,20 @@ class RemovalOnSignalTest : public TempDirTest {};
 
 TEST_F(RemovalOnSignalTest, RemovesTheWatchedFileOnlyWhileWatching) {
     for (bool released : {false, true}) {
-        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM}) {
             std::filesystem::remove_all("work");
             std::filesystem::create_directory("work");
-            const pid_t pid = fork();
-            if (pid == 0) {
+            const ChildEnd end = runInChild([&](int) {
                 RemovalOnSignal removal;
                 std::string pattern = (dir() / "work/copy-XXXXXX").string();
                 if (!removal.createWatched(pattern).ok())
-                    _exit(1);
+                    return 1;
                 if (released)
                     removal.release();
                 raise(signal);
-                _exit(2);
-            }
-            int status = 0;
-            waitpid(pid, &status, 0);
+                return 2;
+            });
+            const int status = end.waitStatus;
             ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
             EXPECT_EQ(WTERMSIG(status), signal);
             EXPECT_EQ(std::filesystem::is_empty("work"), !released)
@@ -49,29 +46,28 @@ TEST_F(RemovalOnSignalTest, OverlappingWatchersRemoveTheirFilesAndStillLetTheSig
     for (bool firstEndsFirst : {false, true}) {
         std::filesystem::remove_all("work");
         std::filesystem::create_directory("work");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            ::alarm(10);
-            std::string pattern = (dir() / "work/copy-XXXXXX").string();
-            {
-                auto first = std::make_unique<RemovalOnSignal>();
-                auto second = std::make_unique<RemovalOnSignal>();
-                std::string other = pattern;
-                if (!first->createWatched(other).ok() ||
-                    !second->createWatched(other = pattern).ok())
-                    _exit(1);
-                if (firstEndsFirst)
-                    first.reset();
-                second.reset();
-            }
-            RemovalOnSignal last;
-            if (!last.createWatched(pattern).ok())
-                _exit(1);
-            raise(SIGTERM);
-            _exit(2);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const ChildEnd end = runInChild(
+            [&](int) {
+                std::string pattern = (dir() / "work/copy-XXXXXX").string();
+                {
+                    auto first = std::make_unique<RemovalOnSignal>();
+                    auto second = std::make_unique<RemovalOnSignal>();
+                    std::string other = pattern;
+                    if (!first->createWatched(other).ok() ||
+                        !second->createWatched(other = pattern).ok())
+                        return 1;
+                    if (firstEndsFirst)
+                        first.reset();
+                    second.reset();
+                }
+                RemovalOnSignal last;
+                if (!last.createWatched(pattern).ok())
+                    return 1;
+                raise(SIGTERM);
+                return 2;
+            },
+            {.fileSize = {}, .alarmSeconds = 10});
+        const int status = end.waitStatus;
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
         EXPECT_EQ(WTERMSIG(status), SIGTERM);
         // The two files of the ended watchers stay: they were released, not removed.

@@ -76,15 +76,11 @@ SystemResult<pid_t> startChild(const std::string& path, const std::vector<char*>
     posix_spawn_file_actions_adddup2(&actions, output, 2);
     // Onto itself: the spawn then clears its close-on-exec flag in the child alone.
     posix_spawn_file_actions_adddup2(&actions, reason, reason);
-    const sigset_t defaults = commandDefaultSignals();
-    sigset_t noneBlocked;
-    sigemptyset(&noneBlocked);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &noneBlocked);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const SystemResult<> signals = giveCommandSignals(attributes);
     pid_t pid = 0;
-    const int error =
-        posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int error = signals.ok() ? posix_spawn(&pid, path.c_str(), &actions, &attributes,
+                                                 argv.data(), envp.data())
+                                   : signals.error();
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)

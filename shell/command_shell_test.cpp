@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/signal_policy.h"
 #include "files/channel_table.h"
 #include "testing/built_programs.h"
 #include "testing/null_display.h"
@@ -226,6 +227,8 @@ TEST_F(CommandShellTest, ChildGetsDefaultBreakSignalsAndNoKeyboard) {
         script("signals",
                "read answer; printf '[%s]' \"$answer\"; kill -INT $PPID; kill -INT $$; "
                "printf 'survived'\n");
+    // Started with SIGINT at its default: the program ignores it only around the command.
+    ownSignals();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction before {};

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "console/screen.h"
-#include "terminal/signal_handlers.h"
 
 namespace kelvora {
 
@@ -14,14 +13,13 @@ Terminal::Terminal(int inputFd, int outputFd, std::string_view cursorShapeReset)
       leaveSequence_("\x1b[0m" + std::string(cursorShapeReset) + "\x1b[25;1H\r\n\x1b[?25h") {
     haveOriginal_ = tcgetattr(inputFd_, &original_) == 0;
     if (haveOriginal_)
-        installTerminalSignalHandlers(inputFd_, original_, outputFd_, leaveSequence_);
+        restore_.emplace(inputFd_, original_, outputFd_, leaveSequence_);
 }
 
 Terminal::~Terminal() {
     restoreModes();
-    // The handlers read the leave sequence, which goes with this object.
-    if (haveOriginal_)
-        disarmTerminalRestore();
+    // The hook reads the leave sequence, which goes with this object.
+    restore_.reset();
 }
 
 void Terminal::enterRawMode(bool keysSignal) {
@@ -39,14 +37,14 @@ void Terminal::enterRawMode(bool keysSignal) {
     raw.c_cc[VTIME] = 0;
     // TCSAFLUSH would drop keys typed ahead (during a command, say); they belong to the program.
     tcsetattr(inputFd_, TCSADRAIN, &raw);
-    noteTerminalRawModes(&raw);
+    restore_->noteRawModes(&raw);
     raw_ = true;
 }
 
 void Terminal::restoreModes() {
     if (!haveOriginal_ || !raw_)
         return;
-    noteTerminalRawModes(nullptr);
+    restore_->noteRawModes(nullptr);
     tcsetattr(inputFd_, TCSADRAIN, &original_);
     raw_ = false;
 }

@@ -2,13 +2,16 @@
 
 #include <termios.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "terminal/terminal_restore.h"
 
 namespace kelvora {
 
 /// The terminal the program runs on: its original modes are saved when this is made and put back
-/// when it goes (and by the signal handlers it installs, on any other way out).
+/// when it goes (and by its hook of the signal chain, on any other way out).
 class Terminal {
   public:
     struct Size {
@@ -16,7 +19,7 @@ class Terminal {
         int columns;
     };
 
-    /// Saves the modes of `inputFd` and installs the restoring signal handlers.
+    /// Saves the modes of `inputFd` and pushes the hook that restores them on a signal.
     /// `cursorShapeReset` puts the terminal's own cursor shape back (empty when the program never
     /// changes it).
     Terminal(int inputFd, int outputFd, std::string_view cursorShapeReset = {});
@@ -42,6 +45,10 @@ class Terminal {
 
     int outputFd() const { return outputFd_; }
 
+    /// True once after each change of the terminal's size or continue after a stop: the screen
+    /// must be drawn anew.
+    bool takeRedrawRequest() { return restore_ && restore_->takeRedrawRequest(); }
+
   private:
     int inputFd_;
     int outputFd_;
@@ -49,6 +56,8 @@ class Terminal {
     termios original_{};
     bool haveOriginal_ = false;
     bool raw_ = false;
+    /// While the original modes are known.
+    std::optional<TerminalRestore> restore_;
 };
 
 }  // namespace kelvora

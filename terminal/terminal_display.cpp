@@ -7,7 +7,6 @@
 
 #include "console/screen.h"
 #include "core/system_io.h"
-#include "terminal/signal_handlers.h"
 
 namespace kelvora {
 
@@ -34,7 +33,7 @@ TerminalDisplay::TerminalDisplay(int inputFd, int outputFd, bool utf8, bool colo
     send();
     const Terminal::Size size = terminal_.size();
     renderer_.setSize(size.rows, size.columns);
-    takeRedrawRequest();
+    terminal_.takeRedrawRequest();
 }
 
 TerminalDisplay::~TerminalDisplay() {
@@ -43,7 +42,6 @@ TerminalDisplay::~TerminalDisplay() {
         send();
         terminal_.restoreModes();
     }
-    disarmTerminalRestore();
 }
 
 void TerminalDisplay::send() {
@@ -52,7 +50,7 @@ void TerminalDisplay::send() {
 }
 
 bool TerminalDisplay::applyRedrawRequest() {
-    if (!takeRedrawRequest())
+    if (!terminal_.takeRedrawRequest())
         return false;
     const Terminal::Size size = terminal_.size();
     renderer_.setSize(size.rows, size.columns);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,13 +30,16 @@ void applyChildLimits(const ChildLimits& limits) {
         ::alarm(limits.alarmSeconds);
 }
 
-ChildProcess::ChildProcess(const Body& body, const ChildLimits& limits) {
+ChildProcess::ChildProcess(const Body& body, const ChildLimits& limits, ChildLeads leads) {
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0)
         return;
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::setpgid(0, 0);
+        if (leads == ChildLeads::Session)
+            ::setsid();
+        else
+            ::setpgid(0, 0);
         ::close(channel[0]);
         applyChildLimits(limits);
         int status = 255;
@@ -51,7 +55,12 @@ ChildProcess::ChildProcess(const Body& body, const ChildLimits& limits) {
         return;
     }
     // The test may read /proc/PID or signal the group at once: the group must exist by then.
-    ::setpgid(pid_, pid_);
+    // A session leader makes its own (a group made for it first would keep it from leading one).
+    if (leads == ChildLeads::Group)
+        ::setpgid(pid_, pid_);
+    else
+        while (::getsid(pid_) != pid_ && ::getsid(pid_) != -1)
+            ::sched_yield();
     reportFd_ = channel[0];
 }
 
@@ -84,8 +93,10 @@ bool ChildProcess::readReport(int timeoutMilliseconds) {
 
 void ChildProcess::reap(int options) {
     int waitStatus = 0;
-    if (status_ < 0 && ::waitpid(pid_, &waitStatus, options) == pid_)
+    if (status_ < 0 && ::waitpid(pid_, &waitStatus, options) == pid_) {
         status_ = exitStatusOf(waitStatus);
+        waitStatus_ = waitStatus;
+    }
 }
 
 void ChildProcess::killGroup() {
@@ -127,8 +138,37 @@ ChildEnd ChildProcess::finish(std::chrono::milliseconds limit) {
         reap(0);
     }
     end.status = status_;
+    end.waitStatus = waitStatus_;
     end.report = report_;
     return end;
+}
+
+bool ChildProcess::waitForReport(std::size_t size, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (report_.size() < size && reportFd_ >= 0 && std::chrono::steady_clock::now() < deadline)
+        readReport(2);
+    return report_.size() >= size;
+}
+
+bool ChildProcess::waitForStop(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0 && status_ < 0 && std::chrono::steady_clock::now() < deadline) {
+        int waitStatus = 0;
+        const pid_t changed = ::waitpid(pid_, &waitStatus, WNOHANG | WUNTRACED);
+        if (changed == pid_ && WIFSTOPPED(waitStatus)) {
+            // What it wrote before it stopped is in the pipe now.
+            while (readReport(0)) {
+            }
+            return true;
+        }
+        if (changed == pid_) {
+            status_ = exitStatusOf(waitStatus);
+            waitStatus_ = waitStatus;
+        } else if (!readReport(2) && reportFd_ < 0) {
+            ::usleep(2000);
+        }
+    }
+    return false;
 }
 
 ChildEnd runInChild(const ChildProcess::Body& body, const ChildLimits& limits,

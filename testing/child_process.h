@@ -26,23 +26,30 @@ void applyChildLimits(const ChildLimits& limits);
 struct ChildEnd {
     /// Its exit status, 128 + the signal that ended it, or -1 when it could not be started.
     int status = -1;
+    /// The same as waitpid() tells it (WIFEXITED, WTERMSIG, ...), once it has ended.
+    int waitStatus = 0;
     /// It was still running at the time limit and was killed.
     bool timedOut = false;
     /// What it wrote on its report descriptor.
     std::string report;
 };
 
+/// What a child process leads: a process group of its own in the test's session, or a session
+/// of its own (which a terminal can then be made the controlling terminal of).
+enum class ChildLeads { Group, Session };
+
 /// A forked child process that leads a process group of its own and has a report pipe back to
-/// the test. The child puts its limits on itself, runs `body(reportDescriptor)` and exits with
-/// what it returns (255 when it throws), unless `body` replaces it by an exec (the report
-/// descriptor closes on exec). Its user, mounts and limits never reach the test. When the
-/// object goes, a child still running is killed, and whatever is left of its group is killed
-/// too; the child is always reaped.
+/// the test: the one way the tests start a process. The child puts its limits on itself, runs
+/// `body(reportDescriptor)` and exits with what it returns (255 when it throws), unless `body`
+/// replaces it by an exec (the report descriptor closes on exec). Its user, mounts and limits
+/// never reach the test. When the object goes, a child still running is killed, and whatever is
+/// left of its group is killed too; the child is always reaped.
 class ChildProcess {
   public:
     using Body = std::function<int(int report)>;
 
-    explicit ChildProcess(const Body& body, const ChildLimits& limits = {});
+    explicit ChildProcess(const Body& body, const ChildLimits& limits = {},
+                          ChildLeads leads = ChildLeads::Group);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -57,6 +64,18 @@ class ChildProcess {
     /// Waits for the end at most `limit`; a child still running then is killed with its group.
     ChildEnd finish(std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+    /// Waits at most `limit` until the child has reported at least `size` bytes: false when its
+    /// report closed before (it ended, or replaced itself by an exec) or the time ran out.
+    bool waitForReport(std::size_t size = 1,
+                       std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+    /// Waits at most `limit` for the child to stop (by SIGSTOP, SIGTSTP and the like): false when
+    /// it ended or still runs.
+    bool waitForStop(std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+    /// How it ended as waitpid() tells it (WIFEXITED, WTERMSIG, ...); valid once it has.
+    int waitStatus() const { return waitStatus_; }
+
     /// What the child reported so far.
     const std::string& report() const { return report_; }
 
@@ -68,6 +87,7 @@ class ChildProcess {
     pid_t pid_ = -1;
     int reportFd_ = -1;
     int status_ = -1;
+    int waitStatus_ = 0;
     std::string report_;
 };
 

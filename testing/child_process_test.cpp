@@ -1,6 +1,7 @@
 #include "testing/child_process.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,39 @@ TEST(ChildProcess, ChildPastItsTimeIsKilledWithItsGroup) {
             break;
     }
     EXPECT_TRUE(state.empty() || state == "Z") << "the grandchild still runs: " << state;
+}
+
+TEST(ChildProcess, LeadsAGroupOrASessionOfItsOwn) {
+    for (const ChildLeads leads : {ChildLeads::Group, ChildLeads::Session}) {
+        const bool session = leads == ChildLeads::Session;
+        ChildProcess child(
+            [](int report) {
+                const char led[] = {::getpgid(0) == ::getpid() ? 'g' : '-',
+                                    ::getsid(0) == ::getpid() ? 's' : '-'};
+                return ::write(report, led, sizeof led) == sizeof led ? 0 : 1;
+            },
+            {}, leads);
+        // Already when the object is made.
+        EXPECT_EQ(::getpgid(child.pid()), child.pid()) << "session " << session;
+        const ChildEnd end = child.finish();
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(end.report, session ? "gs" : "g-");
+    }
+}
+
+TEST(ChildProcess, WaitsForItsStopAndNotForAnEnd) {
+    ChildProcess stopping([](int) {
+        ::raise(SIGSTOP);
+        return 4;
+    });
+    ASSERT_TRUE(stopping.waitForStop());
+    ASSERT_EQ(::kill(stopping.pid(), SIGCONT), 0);
+    EXPECT_EQ(stopping.finish().status, 4);
+
+    ChildProcess ending([](int) { return 5; });
+    EXPECT_FALSE(ending.waitForStop());
+    EXPECT_EQ(ending.waitFor(0ms), 5);
+    EXPECT_TRUE(WIFEXITED(ending.waitStatus()));
 }
 
 TEST(ChildProcess, WaitingLessThanItRunsLeavesItRunning) {

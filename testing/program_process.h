@@ -19,48 +19,31 @@
 
 namespace kelvora {
 
-/// The built program run headless in a folder: its standard input a pipe the test types into,
-/// its standard output and error kept in files (neither is a terminal).
+/// What ProgramProcess is given for the environment to say: the test's own, as it stands in the
+/// child when the program starts (so that what `inChild` sets there counts).
+struct OwnEnvironment {};
+inline constexpr OwnEnvironment ownEnvironment{};
+
+/// A built program (kelvora, kelvora-command, kelvora-list) run headless in a folder, in a child
+/// process (testing/child_process.h): its standard input a pipe the test types into, its standard
+/// output and error kept in files (neither is a terminal). The one way the tests start one but
+/// on a pseudo-terminal (tests/e2e/terminal_session.h).
 class ProgramProcess {
   public:
     /// Starts the program in `folder` with `arguments` after its name and `environment`
     /// ("NAME=value" entries) as its whole environment; `inChild` runs in the child just before
-    /// the program starts. `program` is the program to run, the build's own by default.
+    /// the program starts. `program` is the program to run, the build's own kelvora by default.
     ProgramProcess(const std::filesystem::path& folder, const std::vector<std::string>& environment,
                    const std::function<void()>& inChild = {},
                    const std::vector<std::string>& arguments = {},
                    const std::string& program = programPath())
-        : output_(::mkstemp(outputName_)),
-          error_(::mkstemp(errorName_)),
-          input_(openInput()),
-          child_([&](int) {
-              // Everything the exec needs is made first: `inChild` may leave no memory to make
-              // it with (a limit of the address space).
-              std::vector<char*> envp;
-              std::vector<std::string> entries = environment;
-              for (std::string& entry : entries)
-                  envp.push_back(entry.data());
-              envp.push_back(nullptr);
-              std::string name = program;
-              std::vector<std::string> words = arguments;
-              std::vector<char*> argv{name.data()};
-              for (std::string& word : words)
-                  argv.push_back(word.data());
-              argv.push_back(nullptr);
-              ::dup2(inputEnds_[0], 0);
-              ::dup2(output_, 1);
-              ::dup2(error_, 2);
-              if (::chdir(folder.c_str()) != 0)
-                  return 126;
-              if (inChild)
-                  inChild();
-              ::execve(name.c_str(), argv.data(), envp.data());
-              return 127;
-          }) {
-        ::close(inputEnds_[0]);
-        ::close(output_);
-        ::close(error_);
-    }
+        : ProgramProcess(folder, &environment, inChild, arguments, program) {}
+    /// The same with the test's own environment.
+    ProgramProcess(const std::filesystem::path& folder, OwnEnvironment,
+                   const std::function<void()>& inChild = {},
+                   const std::vector<std::string>& arguments = {},
+                   const std::string& program = programPath())
+        : ProgramProcess(folder, nullptr, inChild, arguments, program) {}
     ~ProgramProcess() {
         endInput();
         ::unlink(outputName_);
@@ -71,10 +54,12 @@ class ProgramProcess {
 
     pid_t pid() const { return child_.pid(); }
 
-    /// Types `keys` (13 is Enter).
-    void type(std::string_view keys) {
-        if (::write(input_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-            ::perror("ProgramProcess::type");
+    /// Types `keys` (13 is Enter); whether all of them went in.
+    bool type(std::string_view keys) {
+        if (::write(input_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()))
+            return true;
+        ::perror("ProgramProcess::type");
+        return false;
     }
     /// Ends the input: the next read finds nothing.
     void endInput() {
@@ -94,6 +79,46 @@ class ProgramProcess {
     std::string error() const { return readFile(errorName_); }
 
   private:
+    /// Starts it with `environment` as its whole environment, or with its own when null.
+    ProgramProcess(const std::filesystem::path& folder, const std::vector<std::string>* environment,
+                   const std::function<void()>& inChild, const std::vector<std::string>& arguments,
+                   const std::string& program)
+        : output_(::mkstemp(outputName_)),
+          error_(::mkstemp(errorName_)),
+          input_(openInput()),
+          child_([&](int) {
+              // Everything the exec needs is made first: `inChild` may leave no memory to make
+              // it with (a limit of the address space).
+              std::vector<char*> envp;
+              std::vector<std::string> entries =
+                  environment ? *environment : std::vector<std::string>{};
+              for (std::string& entry : entries)
+                  envp.push_back(entry.data());
+              envp.push_back(nullptr);
+              std::string name = program;
+              std::vector<std::string> words = arguments;
+              std::vector<char*> argv{name.data()};
+              for (std::string& word : words)
+                  argv.push_back(word.data());
+              argv.push_back(nullptr);
+              ::dup2(inputEnds_[0], 0);
+              ::dup2(output_, 1);
+              ::dup2(error_, 2);
+              if (::chdir(folder.c_str()) != 0)
+                  return 126;
+              if (inChild)
+                  inChild();
+              if (environment)
+                  ::execve(name.c_str(), argv.data(), envp.data());
+              else
+                  ::execv(name.c_str(), argv.data());
+              return 127;
+          }) {
+        ::close(inputEnds_[0]);
+        ::close(output_);
+        ::close(error_);
+    }
+
     /// The pipe of the program's standard input: the end the test writes on, closed on exec so
     /// that the program's own children do not hold it open.
     int openInput() {

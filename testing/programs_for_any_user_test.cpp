@@ -1,6 +1,5 @@
 #include "testing/programs_for_any_user.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,27 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "testing/child_process.h"
 #include "testing/file_bytes.h"
+#include "testing/program_process.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
 
 namespace {
 
-/// How `program` ends when the unprivileged user starts it with the one argument `argument` and
-/// its output and errors thrown away: 127 when it cannot be started.
+/// How `program` ends when the unprivileged user starts it with the one argument `argument`, its
+/// output and errors set aside: 127 when it cannot be started.
 int statusAsNobody(const std::string& program, const char* argument) {
-    return runInChild([&](int) {
-               if (!becomeNobody())
-                   return childSetupRefused;
-               const int quiet = ::open("/dev/null", O_WRONLY);
-               ::dup2(quiet, 1);
-               ::dup2(quiet, 2);
-               ::execl(program.c_str(), program.c_str(), argument, nullptr);
-               return 127;
-           })
-        .status;
+    ProgramProcess run(
+        std::filesystem::current_path(), ownEnvironment,
+        [] {
+            if (!becomeNobody())
+                ::_exit(childSetupRefused);
+        },
+        {argument}, program);
+    run.endInput();
+    return run.wait();
 }
 
 // The unprivileged user starts the copies wherever the build lies; a program is copied only once

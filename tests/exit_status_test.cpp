@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "testing/built_programs.h"
-#include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
@@ -69,17 +68,15 @@ TEST(ExitStatus, OfTheProgramIsZeroWhenAFileSizeLimitStopsAWrite) {
 TEST(ExitStatus, OfHelpAndVersionIsOneWhenTheirTextCannotBeWritten) {
     ScratchDirectory dir;
     for (const char* option : {"--help", "--version", "-h", "-V"}) {
-        const ChildEnd end = runInChild([&](int) {
-            const int full = ::open("/dev/full", O_WRONLY);
-            const int complaint = ::open("complaint", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(full, 1);
-            ::dup2(complaint, 2);
-            ::execl(programPath().c_str(), "kelvora", option, static_cast<char*>(nullptr));
-            return 127;
-        });
-        EXPECT_EQ(end.status, 1) << option;
-        EXPECT_EQ(readFile("complaint"), "kelvora: write error: No space left on device\n")
-            << option;
+        ProgramProcess run(dir.path(), ownEnvironment,
+                           [] {
+                               const int full = ::open("/dev/full", O_WRONLY);
+                               ::dup2(full, 1);
+                           },
+                           {option});
+        run.endInput();
+        EXPECT_EQ(run.wait(), 1) << option;
+        EXPECT_EQ(run.error(), "kelvora: write error: No space left on device\n") << option;
     }
 }
 
@@ -90,24 +87,10 @@ struct InterpreterEnd {
     bool complained = false;
 };
 InterpreterEnd interpreterEnd(const std::vector<std::string>& arguments) {
-    const ChildEnd end = runInChild([&](int) {
-        std::vector<std::string> words = {interpreterProgramPath()};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        const int nowhere = ::open("/dev/null", O_RDWR);
-        const int complaint = ::open("complaint", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(nowhere, 0);
-        ::dup2(nowhere, 1);
-        ::dup2(complaint, 2);
-        ::execv(argv[0], argv.data());
-        return 127;
-    });
-    const InterpreterEnd result{end.status, !readFile("complaint").empty()};
-    fs::remove("complaint");
-    return result;
+    ProgramProcess run(fs::current_path(), ownEnvironment, {}, arguments, interpreterProgramPath());
+    run.endInput();
+    const int status = run.wait();
+    return {status, !run.error().empty()};
 }
 
 TEST(ExitStatus, OfTheInterpreterTellsWorkDoneFromNotDoneFromMisuse) {

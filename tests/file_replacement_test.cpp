@@ -343,17 +343,16 @@ TEST_P(EndedReplacement, WithANamedNewFileLeavesTheOldListAndNoNewFile) {
                           fs::path(call.path).filename().string().starts_with(".kelvora-new-"));
     fs::remove(trace);
     EXPECT_TRUE(ended) << "the signal was never sent while the new list had a name";
-    // The lock file stays, as after a kill, for the next run to take.
-    fs::remove(folderLockName);
+    // Its lock file goes too: only a kill leaves that.
+    EXPECT_FALSE(fs::exists(folderLockName)) << "the run's lock file outlived it";
     list.expectLeft(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedReplacement, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
-// SIGUSR1 ends the run too, but leaves the hidden file today: the signal handling's owner enables
-// this with the change that removes it there.
-INSTANTIATE_TEST_SUITE_P(DISABLED_UserSignals, EndedReplacement, ::testing::Values(SIGUSR1),
+// Every other signal that ends the process does the same as those three.
+INSTANTIATE_TEST_SUITE_P(UserSignals, EndedReplacement, ::testing::Values(SIGUSR1),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // On the in-place road (here taken by a list with a second name) the list's own bytes are

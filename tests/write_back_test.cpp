@@ -10,6 +10,7 @@
 #include <string>
 
 #include "testing/list_fixtures.h"
+#include "testing/program_process.h"
 #include "testing/run_support.h"
 #include "testing/test_support.h"
 
@@ -25,12 +26,19 @@ TEST(WriteBack, EveryFsyncedFileHadItsWriteBackStartedAndTheBackupWasCopiedByThe
     // Enough records for several blocks of the new list.
     const std::string list = joined(mixedCaseRecords(9000));
     writeFile("dir.lst", list);
-    const std::string command = "printf '\\rn\\r' | COMSPEC=" + interpreterProgramPath() +
-                                " ASAN_OPTIONS=detect_leaks=0 strace -f -y -o trace -e "
-                                "trace=copy_file_range,sync_file_range,fsync " +
-                                programPath() + " > /dev/null 2> errors";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readFile("errors");
-    ASSERT_EQ(readFile("errors"), "");
+    ProgramProcess run(
+        dir.path(), ownEnvironment,
+        [] {
+            ::setenv("COMSPEC", interpreterProgramPath().c_str(), 1);
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        },
+        {"-f", "-y", "-o", "trace", "-e", "trace=copy_file_range,sync_file_range,fsync",
+         programPath()},
+        "/usr/bin/strace");
+    run.type("\rn\r");
+    run.endInput();
+    ASSERT_EQ(run.wait(), 0) << run.error();
+    ASSERT_EQ(run.error(), "");
 
     // Bytes whose write-back was started, by file; and the files made durable, in order.
     std::map<std::string, long long> started;

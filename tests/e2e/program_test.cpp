@@ -576,6 +576,8 @@ TEST_P(ModesAfterSignal, AreRestored) {
     EXPECT_EQ(programStatus(), 128 + GetParam());
     // Nothing more drawn: the title stays, scrolled up one row for the shell's prompt.
     EXPECT_EQ(session->text(3, 35, 7), "KELVORA");
+    // The folder's lock file goes with the run, as the terminal's modes come back.
+    EXPECT_FALSE(fs::exists(directory_ / ".kelvora-lock")) << "the lock file outlived the run";
 }
 
 // Every signal whose default action ends the process ("Term" and "Core" in signal(7)), but

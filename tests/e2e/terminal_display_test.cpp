@@ -16,6 +16,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_keyboard.h"
+#include "testing/child_process.h"
 #include "tests/e2e/pty_pair.h"
 
 namespace kelvora {
@@ -184,44 +185,36 @@ TEST(TerminalKeyboard, GoneTerminalIsEndOfInput) {
 TEST(TerminalDisplay, StopHandsTheTerminalBackAndContinueTakesIt) {
     PtyPair pty;
     const termios original = modesOf(pty.slave());
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ChildProcess child([&](int ready) {
         TerminalDisplay display(pty.slave(), pty.slave(), true);
         TerminalKeyboard keyboard(pty.slave(), KeyDecoder(), [&] { display.drawPending(); });
         Screen screen = titleLikeScreen();
         display.flush(screen);
-        if (write(ready[1], "r", 1) != 1)
-            _exit(2);
+        if (write(ready, "r", 1) != 1)
+            return 2;
         // Waits for a key; after the stop the screen is drawn again and the key still arrives.
         const Key key = keyboard.readKey();
         display.finish(screen);
-        _exit(key == Key::character('k') ? 0 : 3);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
+        return key == Key::character('k') ? 0 : 3;
+    });
+    ASSERT_GT(child.pid(), 0);
+    ASSERT_TRUE(child.waitForReport());
     const termios raw = modesOf(pty.slave());
     EXPECT_FALSE(sameModes(raw, original));
     pty.pump();
     // Something else uses the terminal while the program is stopped.
-    ASSERT_EQ(kill(child, SIGTSTP), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(kill(child.pid(), SIGTSTP), 0);
+    ASSERT_TRUE(child.waitForStop());
     EXPECT_TRUE(sameModes(modesOf(pty.slave()), original));
     pty.pump();
     EXPECT_TRUE(pty.terminal().cursorVisible());
     pty.terminal().write("\x1b[H\x1b[2Jshell output");
-    ASSERT_EQ(kill(child, SIGCONT), 0);
+    ASSERT_EQ(kill(child.pid(), SIGCONT), 0);
     for (int i = 0; i < 500 && !sameModes(modesOf(pty.slave()), raw); ++i)
         usleep(2000);
     EXPECT_TRUE(sameModes(modesOf(pty.slave()), raw));
     pty.type("k");
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = child.finish().waitStatus;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     pty.pump();
@@ -237,27 +230,20 @@ TEST_P(SignalRestore, ModesAreBackAndTheSignalEndsTheProcess) {
     const int signal = GetParam();
     PtyPair pty;
     const termios original = modesOf(pty.slave());
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ChildProcess child([&](int ready) {
         TerminalDisplay display(pty.slave(), pty.slave(), true);
         Screen screen;
         display.flush(screen);
-        if (write(ready[1], "r", 1) != 1)
-            _exit(2);
+        if (write(ready, "r", 1) != 1)
+            return 2;
         for (;;)
             pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
+    });
+    ASSERT_GT(child.pid(), 0);
+    ASSERT_TRUE(child.waitForReport());
     EXPECT_FALSE(sameModes(modesOf(pty.slave()), original));
-    kill(child, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    kill(child.pid(), signal);
+    const int status = child.finish().waitStatus;
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_TRUE(sameModes(modesOf(pty.slave()), original));

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 TerminalSession::TerminalSession(const Options& options)
     : terminal_(options.rows, options.columns) {
-    // Everything the child needs is prepared before fork, so it only calls async-signal-safe
-    // functions.
+    // Everything the child needs is prepared before it starts, so it only calls
+    // async-signal-safe functions.
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
@@ -52,23 +50,33 @@ TerminalSession::TerminalSession(const Options& options)
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0)
-        throw std::runtime_error("forkpty failed");
-    if (pid_ == 0) {
-        if (!directory.empty() && chdir(directory.c_str()) != 0)
-            _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("openpty failed");
+    child_.emplace(
+        [&](int) {
+            close(master_);
+            // The terminal of the session the child leads, and its standard descriptors.
+            if (ioctl(slave, TIOCSCTTY, 0) != 0)
+                return 125;
+            for (int fd = 0; fd <= 2; ++fd)
+                dup2(slave, fd);
+            if (slave > 2)
+                close(slave);
+            if (!directory.empty() && chdir(directory.c_str()) != 0)
+                return 126;
+            execve(argv[0], argv.data(), envp.data());
+            return 127;
+        },
+        ChildLimits{}, ChildLeads::Session);
+    close(slave);
+    if (child_->pid() < 0)
+        throw std::runtime_error("fork failed");
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 TerminalSession::~TerminalSession() {
-    if (!exited_) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status_, 0);
-    }
+    child_.reset();
     close(master_);
 }
 
@@ -86,7 +94,7 @@ void TerminalSession::type(std::string_view bytes) {
 }
 
 void TerminalSession::reap() {
-    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_)
+    if (!exited_ && child_->waitFor(std::chrono::milliseconds(0)))
         exited_ = true;
 }
 

@@ -4,16 +4,19 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "testing/child_process.h"
 #include "tests/e2e/emulated_terminal.h"
 
 namespace kelvora {
 
-/// A program running in a pseudo-terminal of its own, its output shown on an emulated terminal.
-/// Keys are typed as the bytes a terminal sends.
+/// A program running in a pseudo-terminal of its own, its output shown on an emulated terminal:
+/// a child process (testing/child_process.h) that leads a session whose controlling terminal
+/// the pseudo-terminal is. Keys are typed as the bytes a terminal sends.
 class TerminalSession {
   public:
     struct Options {
@@ -28,7 +31,7 @@ class TerminalSession {
     static constexpr std::chrono::milliseconds deadline{5000};
 
     explicit TerminalSession(const Options& options);
-    /// Kills the program if it still runs.
+    /// Kills the program, and what is left of its process group, if it still runs.
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -45,8 +48,8 @@ class TerminalSession {
 
     bool exited() const { return exited_; }
     /// The wait status (as waitpid gives it) once exited.
-    int status() const { return status_; }
-    pid_t pid() const { return pid_; }
+    int status() const { return child_->waitStatus(); }
+    pid_t pid() const { return child_->pid(); }
     /// Changes the terminal's size; the program gets SIGWINCH.
     void resize(int rows, int columns);
 
@@ -65,10 +68,9 @@ class TerminalSession {
 
     EmulatedTerminal terminal_;
     int master_ = -1;
-    pid_t pid_ = -1;
+    std::optional<ChildProcess> child_;
     bool exited_ = false;
     bool closed_ = false;
-    int status_ = 0;
     std::string transcript_;
 };
 
