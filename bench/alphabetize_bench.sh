@@ -2,11 +2,13 @@
 # Whole headless alphabetizing runs (answers piped in) over generated list files, each set against
 # two references measured in this run, on the same machine and the same files:
 #
-# - the same-bytes limit: the file passes of the run done as plain copies of the same sizes (the
-#   backup and the new list with their fsyncs, the backup's check as a cmp, the export, filter and
-#   reorder passes as cat of the work files they write), plus the interpreter's SORT alone on
-#   sortdir2. What no arrangement of the stages can beat on this machine; "ratio" is the whole
-#   run over it.
+# - the limit (bench/run_limit.sh): the file passes of the run done by plain tools on the run's own
+#   files, in the run's order, every copy kept until the end and nothing synced but what the run
+#   syncs (the backup and the new list as fsynced dd copies, the backup's check as a cmp, the
+#   export, filter and reorder passes as cat of the work files they write), plus the interpreter's
+#   SORT alone on the copy of sortdir2. What no arrangement of the stages can beat on this machine;
+#   "ratio" is the whole run over it. Its parts are printed beside the run's stages (the run's
+#   export holds the backup and its check).
 # - a short Python script that does the same job in memory: copy the file, sort the records by
 #   sortText with the same collation, write them back. Its result must be the run's, byte for byte.
 #
@@ -54,8 +56,6 @@ timed() {
     end=$(now)
     python3 -c "print($end - $start)"
 }
-fsynced_copy() { dd if="$1" of="$2" bs=1M conv=fsync status=none; }
-plain_copy() { cat "$1" > "$2"; }
 
 printf '%10s %9s %9s %9s %7s %9s %7s %10s %10s\n' records run_s us/record limit_s ratio \
     python_s ratio peak_MiB calls/rec
@@ -84,22 +84,12 @@ for records in "${sizes[@]}"; do
         exit 1
     fi
 
-    # The same-bytes limit, on the run's own files, warm in the cache as the run found them.
+    # The limit, on the run's own files, warm in the cache as the run found them.
     sync
-    limit_parts=(
-        "backup $(timed fsynced_copy "$list" "$work/copy")"
-        "check $(timed cmp -s "$list" "$work/copy")"
-    )
-    rm -f "$work/copy"
-    limit_parts+=(
-        "export $(timed plain_copy "$run/sortdir" "$work/copy")"
-        "filter $(timed plain_copy "$run/sortdir2" "$work/copy")"
-        "sort $(cd "$run" && timed "$interpreter" /C "sort < sortdir2 >sortcopy")"
-        "reorder $(timed plain_copy "$run/sortdir4" "$work/copy")"
-        "rebuild $(timed fsynced_copy "$run/dir.lst" "$work/copy")"
-    )
-    rm -f "$work/copy" "$run/sortcopy"
-    limit=$(printf '%s\n' "${limit_parts[@]}" | awk '{ s += $2 } END { print s }')
+    mkdir "$work/copies"
+    "$root/bench/run_limit.sh" "$list" "$run" "$work/copies" "$interpreter" > "$work/limit"
+    rm -rf "$work/copies"
+    limit=$(awk '{ s += $2 } END { print s }' "$work/limit")
 
     python_s="-"
     python_ratio="-"
@@ -137,9 +127,15 @@ for records in "${sizes[@]}"; do
         "$(python3 -c "print(f'{$ours * 1e6 / $records:.3f}')")" "$(calc "$limit")" \
         "$(calc "$ours / $limit")" "$python_s" "$python_ratio" \
         "$(calc "$peak_kib / 1024")" "$calls_per_record"
-    printf '%10s stages:' ''
-    awk '{ printf " %s %.2f", $1, $2 }' "$work/stages"
-    printf '\n%10s limit: ' ''
-    printf '%s\n' "${limit_parts[@]}" | awk '{ printf " %s %.2f", $1, $2 }'
-    printf '\n'
+    # Each stage beside the limit's parts for it.
+    awk -v indent="$(printf '%10s' '')" '
+        FNR == NR { run[$1] = $2; order[++stages] = $1; next }
+        { stage = ($1 == "backup" || $1 == "check") ? "export" : $1
+          limit[stage] += $2; parts[stage] = parts[stage] sprintf(" %s %.2f", $1, $2) }
+        END {
+            for (i = 1; i <= stages; ++i) {
+                s = order[i]
+                printf "%s %-8s run %6.2f  limit %6.2f %s\n", indent, s, run[s], limit[s], parts[s]
+            }
+        }' "$work/stages" "$work/limit"
 done
