@@ -426,6 +426,11 @@ TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
     EXPECT_EQ(shell.copy("dir.lst", "dir-lst.old", ToNul::spaced), std::nullopt);
     EXPECT_EQ(shell.copy("dir", "dir.old", ToNul::joined),
               (CommandReason{ENOENT, CommandFile::Read, "File not found - dir"}));
+    // An entry for the reason pipe in the program's own environment (a run started by a command)
+    // gives way to this run's pipe: the interpreter reads the first entry it finds.
+    CommandShell nested(console, channels, {environment.front(), "KELVORA_REASON_FD=1"});
+    EXPECT_EQ(nested.copy("dir", "dir.old", ToNul::joined),
+              (CommandReason{ENOENT, CommandFile::Read, "File not found - dir"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // kelvora-list as a user runs it: lists made from CSV that kelvora then sorts, lists shown as CSV
 // and read back byte for byte, what check says, every refusal, and an existing list replaced
 // only after its backup is on the disk, the way kelvora's own run replaces it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -336,7 +337,8 @@ TEST(ListTool, ReplacesOnlyWhenAskedKeepingTheBackupKelvoraMakes) {
 TEST(ListTool, ALinkedOrSharedListKeepsItsNamesAndOwner) {
     ScratchDirectory dir;
     ASSERT_EQ(::chmod(".", 0777), 0);
-    const std::string old = record("Ann", "Smith", "Zoe");
+    // Longer than the new list: what is left of it past the new end goes.
+    const std::string old = record("Ann", "Smith", "Zoe") + record("Bob", "Jones", "Adam");
     for (const bool shared : {false, true}) {
         SCOPED_TRACE(shared ? "another user's list" : "a list with another name");
         writeFile("people.lst", old);
@@ -579,6 +581,28 @@ TEST(ListTool, AWrongCommandLineExitsWithTwo) {
     EXPECT_TRUE(help.output.starts_with("Usage: kelvora-list export")) << help.output;
 }
 
+// What the user asked to see cannot be lost without a word: with standard output full, every
+// command that writes there fails and says why.
+TEST(ListTool, AFullStandardOutputIsAFailureThatSaysSo) {
+    ScratchDirectory dir;
+    writeFile("people.lst", record("Ann", "Smith", "Zoe") + record("Bob", "Jones", "Adam"));
+    const std::vector<std::string> lines[] = {
+        {"--help"}, {"--version"}, {"check", "people.lst"}, {"export", "people.lst"}};
+    for (const std::vector<std::string>& words : lines) {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        ProgramProcess run(
+            dir.path(), runEnvironment(),
+            [] {
+                const int full = ::open("/dev/full", O_WRONLY);
+                ::dup2(full, STDOUT_FILENO);
+            },
+            words, listToolPath());
+        run.endInput();
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_EQ(run.error(), "kelvora-list: standard output: No space left on device\n");
+    }
+}
+
 // A disk that fills while the list is written, and a list saved by another program while the
 // CSV was read, leave the list as it was and nothing else behind.
 TEST(ListTool, AFailureOnTheWayLeavesTheListAsItWas) {
@@ -606,19 +630,27 @@ TEST(ListTool, AFailureOnTheWayLeavesTheListAsItWas) {
         }
     }
 
-    const fs::path trace = fs::canonical(dir.path()) / "trace.txt";
-    std::vector<std::string> environment = runEnvironment();
-    for (const std::string& entry : callFaultEnvironment(trace))
-        environment.push_back(entry);
-    ProgramProcess run(dir.path(), environment, {}, {"import", "--replace", "people.lst"},
-                       listToolPath());
-    run.type("Ann,Smith,Zoe\n");
-    ASSERT_TRUE(madeItsNewFile(trace));
-    writeFile("people.lst", record("saved", "meanwhile", "by another"));
-    run.endInput();
-    EXPECT_EQ(run.wait(), 1);
-    EXPECT_EQ(run.error(), "kelvora-list: people.lst: was changed since it was exported\n");
-    EXPECT_EQ(readFile("people.lst"), record("saved", "meanwhile", "by another"));
+    // A save meanwhile is kept on either road: by rename, and in place for a list with another
+    // name.
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a list with another name" : "a list of one name");
+        const fs::path trace = fs::canonical(dir.path()) / "trace.txt";
+        fs::remove(trace);
+        if (linked)
+            fs::create_hard_link("people.lst", "other-name");
+        std::vector<std::string> environment = runEnvironment();
+        for (const std::string& entry : callFaultEnvironment(trace))
+            environment.push_back(entry);
+        ProgramProcess run(dir.path(), environment, {}, {"import", "--replace", "people.lst"},
+                           listToolPath());
+        run.type("Ann,Smith,Zoe\n");
+        ASSERT_TRUE(madeItsNewFile(trace));
+        writeFile("people.lst", record("saved", "meanwhile", "by another"));
+        run.endInput();
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_EQ(run.error(), "kelvora-list: people.lst: was changed since it was exported\n");
+        EXPECT_EQ(readFile("people.lst"), record("saved", "meanwhile", "by another"));
+    }
 }
 
 }  // namespace
