@@ -22,6 +22,25 @@ struct FileName {
     bool absolute = false;
 };
 
+/// Which reading of the file-name rules a name goes through: the program's, or the command
+/// interpreter's, which drops base-name characters beyond the eighth instead of starting an
+/// implied extension.
+enum class NameReading { Program, Command };
+
+/// The check's whole answer for one name: the checked name, or the code it raises and the rule
+/// the name breaks (the words of fileNameFault).
+struct FileNameCheck {
+    std::optional<FileName> name;
+    ErrorCode code{};
+    std::string rule;
+    /// The other reading gives the same answer: no part of the name has more than eight
+    /// characters before its dot, the one place where the two readings part.
+    bool bothReadingsAgree = true;
+};
+
+/// The file-name check by `reading`, its whole answer.
+FileNameCheck checkName(std::string_view name, NameReading reading);
+
 /// The file-name check: the checked name, or ErrorCode::BadFileName (64) or
 /// ErrorCode::DeviceUnavailable (68).
 Outcome<FileName> examineFileName(std::string_view name);
