@@ -15,8 +15,6 @@
 #include "files/record_channel.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
 #include "protection/list_guard.h"
 #include "protection/list_replacement.h"
 #include "protection/regular_file.h"
@@ -56,16 +54,8 @@ std::string_view openedAs(Channel::Mode mode) {
                      std::string(openedAs(found.mode())) + ", not " + std::string(wanted));
 }
 
-/// The file `name` on the disk; 76 naming it when a directory of its path is missing.
-std::string pathOnDisk(std::string_view name, const FileName& checked) {
-    Outcome<std::string> path = locateOnDisk(checked);
-    if (!path)
-        throwFailure(path.code(), ENOENT, std::string(name));
-    return *std::move(path);
-}
-
-ChannelName namesOf(std::string_view name, const FileName& checked) {
-    return {std::string(name), checked.canonical};
+ChannelName namesOf(const ResolvedName& name) {
+    return {name.given(), name.requireChecked().canonical};
 }
 
 }  // namespace
@@ -101,36 +91,35 @@ RecordChannel& ChannelTable::recordChannel(int channel) {
     return static_cast<RecordChannel&>(found);
 }
 
-void ChannelTable::openRecordFile(std::string_view name, int channel) {
-    FileName checked = checkFileName(name);
+void ChannelTable::openRecordFile(const ResolvedName& name, int channel) {
+    name.requireChecked();
     requireFree(channel);
-    channels_[channel] = RecordChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
+    channels_[channel] = RecordChannel::open(name.requirePath(), namesOf(name));
 }
 
-void ChannelTable::guardList(std::string_view listFile, std::string_view backupName) {
+void ChannelTable::guardList(const ResolvedName& listFile, const ResolvedName& backup) {
     guard_.reset();
-    const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
-    const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
+    const std::optional<std::string> listPath = listFile.diskPath();
     if (!listPath)
         return;
     guard_ = std::make_unique<ListGuard>(
-        *listPath, ListBackup{backupPath.value_or(""), std::string(backupName)});
+        *listPath, ListBackup{backup.diskPath().value_or(""), backup.given()});
 }
 
 std::vector<FileIdentity> ChannelTable::protectedFiles() const {
     return guard_ ? guard_->protectedFiles() : std::vector<FileIdentity>{};
 }
 
-std::unique_ptr<ListReplacement> ChannelTable::openReplacement(std::string_view name, int channel) {
-    FileName checked = checkFileName(name);
+std::unique_ptr<ListReplacement> ChannelTable::openReplacement(const ResolvedName& name,
+                                                               int channel) {
+    name.requireChecked();
     requireFree(channel);
-    auto replacement =
-        std::make_unique<ListReplacement>(pathOnDisk(name, checked), std::string(name),
-                                          guard_.get(), guard_ ? guard_->backup() : std::nullopt);
+    auto replacement = std::make_unique<ListReplacement>(
+        name.requirePath(), name.given(), guard_.get(), guard_ ? guard_->backup() : std::nullopt);
     const int fd = ::fcntl(replacement->handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-        raiseOsError(FileOperation::OpenRecord, errno, std::string(name));
-    channels_[channel] = RecordChannel::adopt(fd, namesOf(name, checked));
+        raiseOsError(FileOperation::OpenRecord, errno, name.given());
+    channels_[channel] = RecordChannel::adopt(fd, namesOf(name));
     return replacement;
 }
 
@@ -216,30 +205,30 @@ void ChannelTable::flushAll() {
     }
 }
 
-void ChannelTable::openOutputFile(std::string_view name, int channel) {
+void ChannelTable::openOutputFile(const ResolvedName& name, int channel) {
     openOutput(name, channel, guard_ ? guard_->access() : std::nullopt);
 }
 
-void ChannelTable::openOutputFile(std::string_view name, int channel, int recordsFrom) {
+void ChannelTable::openOutputFile(const ResolvedName& name, int channel, int recordsFrom) {
     const SystemResult<FileAccess> access = FileAccess::of(openChannel(recordsFrom).fd());
     if (!access.ok())
         raiseOsError(FileOperation::Read, access.error(), openChannel(recordsFrom).givenName());
     openOutput(name, channel, access.value());
 }
 
-void ChannelTable::openOutput(std::string_view name, int channel,
+void ChannelTable::openOutput(const ResolvedName& name, int channel,
                               const std::optional<FileAccess>& access) {
-    FileName checked = checkFileName(name);
+    const FileName& checked = name.requireChecked();
     requireFree(channel);
     for (int other = 1; other <= channelCount; ++other) {
         Channel* found = find(other);
         if (found != nullptr && found->canonicalName() == checked.canonical)
-            refuseWithReason(ErrorCode::FileAlreadyOpen, std::string(name),
+            refuseWithReason(ErrorCode::FileAlreadyOpen, name.given(),
                              "already open on channel " + std::to_string(other));
     }
     const mode_t creationMode = 0666 & (access ? access->acl.modeBits() : 0777);
     std::unique_ptr<Channel> output =
-        TextOutputChannel::open(pathOnDisk(name, checked), namesOf(name, checked), creationMode);
+        TextOutputChannel::open(name.requirePath(), namesOf(name), creationMode);
     guardOutput(*output, access);
     channels_[channel] = std::move(output);
 }
@@ -271,9 +260,9 @@ void ChannelTable::guardOutput(Channel& output, const std::optional<FileAccess>&
     }
 }
 
-void ChannelTable::giveAccessOf(std::string_view listFile, std::string_view name) {
-    const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
-    const std::optional<std::string> path = diskPathOf(examineFileName(name));
+void ChannelTable::giveAccessOf(const ResolvedName& listFile, const ResolvedName& name) {
+    const std::optional<std::string> listPath = listFile.diskPath();
+    const std::optional<std::string> path = name.diskPath();
     if (!listPath || !path)
         return;
     const SystemResult<FileAccess> access = FileAccess::at(*listPath);
@@ -284,19 +273,19 @@ void ChannelTable::giveAccessOf(std::string_view listFile, std::string_view name
         status.st_uid != ::geteuid())
         return;
     if (const int error = giveAccess(file.get(), access.value(), status.st_mode & 0777).error())
-        raiseOsError(FileOperation::Write, error, std::string(name));
+        raiseOsError(FileOperation::Write, error, name.given());
 }
 
-void ChannelTable::openInputFile(std::string_view name, int channel) {
-    FileName checked = checkFileName(name);
+void ChannelTable::openInputFile(const ResolvedName& name, int channel) {
+    const FileName& checked = name.requireChecked();
     requireFree(channel);
     std::unique_ptr<TextInputChannel> input =
-        TextInputChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
+        TextInputChannel::open(name.requirePath(), namesOf(name));
     const auto written = written_.find(checked.canonical);
     struct stat status {};
     if (written != written_.end() &&
         (::fstat(input->fd(), &status) != 0 || FileState::of(status) != written->second))
-        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
+        refuseWithReason(ErrorCode::PathFileAccessError, name.given(),
                          "is no longer the file this run wrote: another file was put in its "
                          "place, or it was changed, since");
     channels_[channel] = std::move(input);

@@ -1,15 +1,13 @@
 #include "interpreter/command_path.h"
 
 #include "interpreter/command_line.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
 
 namespace kelvora {
 
-std::optional<std::string> commandPath(std::string_view name) {
-    if (isNullDevice(name))
+std::optional<std::string> commandPath(const ResolvedName& name) {
+    if (isNullDevice(name.given()))
         return "/dev/null";
-    return diskPathOf(examineCommandFileName(name));
+    return name.diskPath();
 }
 
 }  // namespace kelvora
