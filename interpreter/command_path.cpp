@@ -4,10 +4,17 @@
 
 namespace kelvora {
 
-std::optional<std::string> commandPath(const ResolvedName& name) {
-    if (isNullDevice(name.given()))
-        return "/dev/null";
-    return name.diskPath();
+CommandPath::CommandPath(std::string_view name) {
+    if (isNullDevice(name)) {
+        path_ = "/dev/null";
+        return;
+    }
+    file_ = ResolvedName::command(name);
+    path_ = file_->diskPath();
+}
+
+std::optional<std::string> CommandPath::fault() const {
+    return file_ ? file_->fault() : std::nullopt;
 }
 
 }  // namespace kelvora

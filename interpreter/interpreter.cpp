@@ -15,7 +15,6 @@
 #include "interpreter/failure_reason.h"
 #include "interpreter/file_descriptor.h"
 #include "interpreter/sort_command.h"
-#include "names/resolved_name.h"
 #include "protection/copy_access.h"
 #include "protection/own_file.h"
 #include "protection/regular_file.h"
@@ -69,7 +68,8 @@ FileHandle handleSettingErrno(const SystemResult<int>& opened) {
 /// a new one of this user's where the folder allows it, and refused where it does not; it is
 /// emptied only then.
 FileHandle openRedirection(const std::string& name, Direction direction) {
-    const std::optional<std::string> path = commandPath(ResolvedName::command(name));
+    const CommandPath named(name);
+    const std::optional<std::string>& path = named.path();
     if (!path) {
         errno = 0;
         return FileHandle();
