@@ -15,10 +15,7 @@
 #include "files/record_channel.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
-#include "protection/list_guard.h"
 #include "protection/list_replacement.h"
-#include "protection/regular_file.h"
-#include "protection/write_target_check.h"
 
 namespace kelvora {
 
@@ -97,25 +94,11 @@ void ChannelTable::openRecordFile(const ResolvedName& name, int channel) {
     channels_[channel] = RecordChannel::open(name.requirePath(), namesOf(name));
 }
 
-void ChannelTable::guardList(const ResolvedName& listFile, const ResolvedName& backup) {
-    guard_.reset();
-    const std::optional<std::string> listPath = listFile.diskPath();
-    if (!listPath)
-        return;
-    guard_ = std::make_unique<ListGuard>(
-        *listPath, ListBackup{backup.diskPath().value_or(""), backup.given()});
-}
-
-std::vector<FileIdentity> ChannelTable::protectedFiles() const {
-    return guard_ ? guard_->protectedFiles() : std::vector<FileIdentity>{};
-}
-
 std::unique_ptr<ListReplacement> ChannelTable::openReplacement(const ResolvedName& name,
                                                                int channel) {
     name.requireChecked();
     requireFree(channel);
-    auto replacement = std::make_unique<ListReplacement>(
-        name.requirePath(), name.given(), guard_.get(), guard_ ? guard_->backup() : std::nullopt);
+    std::unique_ptr<ListReplacement> replacement = protection_.replacementOf(name);
     const int fd = ::fcntl(replacement->handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         raiseOsError(FileOperation::OpenRecord, errno, name.given());
@@ -186,7 +169,7 @@ void ChannelTable::noteClosed(const Channel& closed) {
         return;
     if (const std::optional<struct stat>& left =
             static_cast<const TextOutputChannel&>(closed).closedAs())
-        written_[closed.canonicalName()] = FileState::of(*left);
+        protection_.noteWritten(closed.canonicalName(), *left);
 }
 
 void ChannelTable::closeAllQuietly() {
@@ -206,7 +189,7 @@ void ChannelTable::flushAll() {
 }
 
 void ChannelTable::openOutputFile(const ResolvedName& name, int channel) {
-    openOutput(name, channel, guard_ ? guard_->access() : std::nullopt);
+    openOutput(name, channel, protection_.listAccess());
 }
 
 void ChannelTable::openOutputFile(const ResolvedName& name, int channel, int recordsFrom) {
@@ -229,51 +212,18 @@ void ChannelTable::openOutput(const ResolvedName& name, int channel,
     const mode_t creationMode = 0666 & (access ? access->acl.modeBits() : 0777);
     std::unique_ptr<Channel> output =
         TextOutputChannel::open(name.requirePath(), namesOf(name), creationMode);
-    guardOutput(*output, access);
+    protection_.admitOutput(output->fd(), output->givenName(), openFiles(), access);
     channels_[channel] = std::move(output);
 }
 
-void ChannelTable::guardOutput(Channel& output, const std::optional<FileAccess>& access) {
-    struct stat status {};
-    if (::fstat(output.fd(), &status) != 0)
-        raiseOsError(FileOperation::OpenTextOutput, errno, output.givenName());
-    // Nothing has been written yet: the output's old contents go only at its first write-out.
-    if (isOneOf(status, protectedFiles()))
-        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
-                         std::string(protectedRefusal));
+std::vector<FileIdentity> ChannelTable::openFiles() const {
     std::vector<FileIdentity> open;
-    for (const std::unique_ptr<Channel>& other : channels_) {
-        struct stat otherStatus {};
-        if (other && other->isOpen() && ::fstat(other->fd(), &otherStatus) == 0)
-            open.push_back(FileIdentity::of(otherStatus));
+    for (const std::unique_ptr<Channel>& channel : channels_) {
+        struct stat status {};
+        if (channel && channel->isOpen() && ::fstat(channel->fd(), &status) == 0)
+            open.push_back(FileIdentity::of(status));
     }
-    if (isOneOf(status, open))
-        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
-                         "is a file already open under another name");
-    // Written in place, a file with other names would change under all of them.
-    if (status.st_nlink > 1)
-        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
-                         std::string(otherNamesRefusal));
-    if (access) {
-        if (const int error = giveAccess(output.fd(), *access, status.st_mode & 0777).error())
-            raiseOsError(FileOperation::Write, error, output.givenName());
-    }
-}
-
-void ChannelTable::giveAccessOf(const ResolvedName& listFile, const ResolvedName& name) {
-    const std::optional<std::string> listPath = listFile.diskPath();
-    const std::optional<std::string> path = name.diskPath();
-    if (!listPath || !path)
-        return;
-    const SystemResult<FileAccess> access = FileAccess::at(*listPath);
-    const FileHandle file(openRegular(*path, O_RDONLY, Links::Refuse).valueOr(-1));
-    struct stat status {};
-    // Another user's file is hers to keep as it is.
-    if (!access.ok() || !file.valid() || ::fstat(file.get(), &status) != 0 ||
-        status.st_uid != ::geteuid())
-        return;
-    if (const int error = giveAccess(file.get(), access.value(), status.st_mode & 0777).error())
-        raiseOsError(FileOperation::Write, error, name.given());
+    return open;
 }
 
 void ChannelTable::openInputFile(const ResolvedName& name, int channel) {
@@ -281,13 +231,7 @@ void ChannelTable::openInputFile(const ResolvedName& name, int channel) {
     requireFree(channel);
     std::unique_ptr<TextInputChannel> input =
         TextInputChannel::open(name.requirePath(), namesOf(name));
-    const auto written = written_.find(checked.canonical);
-    struct stat status {};
-    if (written != written_.end() &&
-        (::fstat(input->fd(), &status) != 0 || FileState::of(status) != written->second))
-        refuseWithReason(ErrorCode::PathFileAccessError, name.given(),
-                         "is no longer the file this run wrote: another file was put in its "
-                         "place, or it was changed, since");
+    protection_.requireAsWritten(checked.canonical, input->fd(), name.given());
     channels_[channel] = std::move(input);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,16 +13,17 @@
 #include "names/resolved_name.h"
 #include "protection/copy_access.h"
 #include "protection/file_identity.h"
+#include "protection/list_protection.h"
 
 namespace kelvora {
 
 class Channel;
-class ListGuard;
 class ListReplacement;
 class RecordChannel;
 
 /// Open files reached by channel numbers 1 to 255: record channels (list files) and text
-/// channels (work files, the listing). Every failure raises its ErrorCode.
+/// channels (work files, the listing). Every failure raises its ErrorCode. Each file it opens is
+/// let through by the run's list protection, which it holds.
 class ChannelTable {
   public:
     static constexpr int channelCount = 255;
@@ -33,18 +33,11 @@ class ChannelTable {
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
 
+    /// The run's list protection, which every open of this table consults.
+    ListProtection& protection() { return protection_; }
+    const ListProtection& protection() const { return protection_; }
+
     void openRecordFile(const ResolvedName& name, int channel);
-    /// From now on the list file `listFile` and its backup `backup` (named by the command
-    /// interpreter's rules) are guarded as they are now: no text output may be either of them
-    /// under another name, text outputs get at most the list's permission bits, and the list's
-    /// replacement requires it unchanged.
-    void guardList(const ResolvedName& listFile, const ResolvedName& backup);
-    /// Gives the existing file `name`, when it is this user's, no more access than the list file
-    /// `listFile` whose records it holds (see giveAccess), after a command made it; nothing for a
-    /// missing file or list, a symlink, or another user's file.
-    void giveAccessOf(const ResolvedName& listFile, const ResolvedName& name);
-    /// The identities of the guarded list and backup now; none before guardList().
-    std::vector<FileIdentity> protectedFiles() const;
     /// Opens `channel` as a record channel on a new, empty file that takes the place of the list
     /// file `name` once the returned replacement completes it; the list stays as it is until
     /// then, and the new file goes with the replacement.
@@ -94,16 +87,13 @@ class ChannelTable {
     /// The record channel `channel`; 52 when it is free, 54 when it is a text channel.
     RecordChannel& recordChannel(int channel);
     void openOutput(const ResolvedName& name, int channel, const std::optional<FileAccess>& access);
-    /// Refuses the new output `output` when it is a file that must not be written, and gives it
-    /// no more than `access`.
-    void guardOutput(Channel& output, const std::optional<FileAccess>& access);
+    /// The identities of the files open on the channels.
+    std::vector<FileIdentity> openFiles() const;
     /// Remembers how the output `closed` was left, for its reading back.
     void noteClosed(const Channel& closed);
 
     std::array<std::unique_ptr<Channel>, channelCount + 1> channels_;
-    std::unique_ptr<ListGuard> guard_;
-    /// The text outputs closed so far, by canonical name, as they were left.
-    std::map<std::string, FileState> written_;
+    ListProtection protection_;
 };
 
 }  // namespace kelvora

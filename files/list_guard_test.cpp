@@ -31,7 +31,8 @@ class GuardedList : public TempDirTest {
 
     /// Opens `name` for output after the list is guarded; the code it raises and its reason.
     std::pair<int, std::string> openOutput(const char* name) {
-        table.guardList(ResolvedName::program("dir.lst"), ResolvedName::command("dir-lst.old"));
+        table.protection().guardList(ResolvedName::program("dir.lst"),
+                                     ResolvedName::command("dir-lst.old"));
         const std::optional<Failure> failure =
             failureOf([&] { table.openOutputFile(ResolvedName::program(name), 2); });
         table.closeAll();
@@ -83,7 +84,8 @@ TEST_F(GuardedList, OutputsGetNoPermissionTheListLacks) {
     writeFile("sortdir2", "old");
     ASSERT_EQ(::chmod("sortdir2", 0666), 0);
     const mode_t mask = ::umask(0);
-    table.guardList(ResolvedName::program("dir.lst"), ResolvedName::command("dir-lst.old"));
+    table.protection().guardList(ResolvedName::program("dir.lst"),
+                                 ResolvedName::command("dir-lst.old"));
     table.openOutputFile(ResolvedName::program("sortdir"), 1);
     table.openOutputFile(ResolvedName::program("sortdir2"), 2);
     table.closeAll();
@@ -123,7 +125,8 @@ TEST_F(GuardedList, ReplacementRefusesAListChangedSinceItWasGuarded) {
     };
     for (const auto& c : cases) {
         writeFile("dir.lst", list);
-        table.guardList(ResolvedName::program("dir.lst"), ResolvedName::command("dir-lst.old"));
+        table.protection().guardList(ResolvedName::program("dir.lst"),
+                                     ResolvedName::command("dir-lst.old"));
         c.make();
         const std::string changed = fs::exists("dir.lst") ? readFile("dir.lst") : "";
         const std::optional<Failure> failure = failureOf([&] {

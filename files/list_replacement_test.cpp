@@ -111,7 +111,8 @@ TEST_F(Replacement, ListWithOtherNamesIsRewrittenInPlaceOnlyOverABackup) {
     EXPECT_EQ(readFile("same.lst"), old);
 
     writeFile("dir-lst.old", old);
-    table.guardList(ResolvedName::program("dir.lst"), ResolvedName::command("dir-lst.old"));
+    table.protection().guardList(ResolvedName::program("dir.lst"),
+                                 ResolvedName::command("dir-lst.old"));
     EXPECT_EQ(writeTwoRecords("dir.lst")->replaceList(2 * 96), ListReplacement::Road::InPlace);
     EXPECT_EQ(readFile("same.lst"), std::string(96, 'n') + std::string(96, 'm') + old.substr(192));
     EXPECT_EQ(fs::hard_link_count("dir.lst"), 2u);

@@ -21,7 +21,7 @@ void runListingStage(Console& console, ChannelTable& channels, CommandShell& she
     verifyBackup(files.listing, files.previous, copyFailure);
     // The listings hold the records of dir.lst, whatever list was sorted: neither is more open
     // than it.
-    channels.giveAccessOf(files.list, files.previous);
+    channels.protection().giveAccessOf(files.list, files.previous);
     console.setColor(15, 0);
     channels.closeAll();
     channels.openRecordFile(files.list, listingChannel::list);

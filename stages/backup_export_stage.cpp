@@ -28,7 +28,7 @@ long long runBackupAndExport(Console& console, ChannelTable& channels, CommandSh
     channels.closeAll();
     verifyBackup(files.list, files.backup, copyFailure);
     channels.openRecordFile(files.list, channel::exportList);
-    channels.guardList(files.list, files.backup);
+    channels.protection().guardList(files.list, files.backup);
     channels.openOutputFile(files.exported, channel::exportOutput);
 
     console.locate(12, 27);
