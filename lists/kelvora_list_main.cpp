@@ -11,6 +11,7 @@
 #include "core/system_io.h"
 #include "lists/list_command_line.h"
 #include "lists/list_commands.h"
+#include "lists/standard_output.h"
 
 using namespace kelvora;
 
@@ -36,10 +37,10 @@ int run(const ListCommandLine& command) {
             writeAllOrGiveUp(STDERR_FILENO, command.complaint);
             return 2;
         case ListCommandLine::Action::Help:
-            writeAllOrGiveUp(STDOUT_FILENO, listHelpText());
+            writeStandardOutput(STDOUT_FILENO, listHelpText());
             return 0;
         case ListCommandLine::Action::Version:
-            writeAllOrGiveUp(STDOUT_FILENO, listVersionText());
+            writeStandardOutput(STDOUT_FILENO, listVersionText());
             return 0;
         case ListCommandLine::Action::Export:
             return runExport(command);

@@ -19,6 +19,7 @@
 #include "lists/list_location.h"
 #include "lists/new_list.h"
 #include "lists/replaced_list.h"
+#include "lists/standard_output.h"
 #include "names/list_names.h"
 #include "names/resolved_name.h"
 #include "protection/regular_file.h"
@@ -122,7 +123,7 @@ int runCheck(const ListCommandLine& command) {
     const std::optional<std::string> fault = listNameFault(location.fileName);
     if (fault)
         report += "kelvora cannot sort a list of this name: the name " + *fault + "\n";
-    writeAllOrGiveUp(STDOUT_FILENO, report);
+    writeStandardOutput(STDOUT_FILENO, report);
     return findings.clean() && !fault ? 0 : 1;
 }
 

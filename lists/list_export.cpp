@@ -1,18 +1,16 @@
 #include "lists/list_export.h"
 
-#include "core/os_error.h"
-#include "core/system_io.h"
 #include "files/file_block.h"
 #include "lists/list_reader.h"
 #include "lists/record_text.h"
+#include "lists/standard_output.h"
 
 namespace kelvora {
 
 namespace {
 
 void writeOut(int output, std::string& pending) {
-    if (const int error = writeAll(output, pending).error())
-        raiseOsError(FileOperation::Write, error, "standard output");
+    writeStandardOutput(output, pending);
     pending.clear();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # usage: check_manual_pages.sh VERSION PAGE...
 # Fails when mandoc's linter reports a warning or an error for a page, when man renders it with
-# any message, or when its rendered header or footer names another system than kelvora VERSION;
+# any message, in the caller's locale or in the plain C locale a fresh machine starts with, or when
+# its rendered header or footer names another system than kelvora VERSION;
 # skipped (77) without mandoc or man. (Style notes are left out: mandoc marks
 # a cross-reference to a page that is not installed on this machine, such as our own pages
 # before installation, as one.)
@@ -18,11 +19,13 @@ for page in "$@"; do
         echo "$report"
         status=1
     fi
-    if ! messages=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null) || [ -n "$messages" ]; then
-        echo "man -l $page:"
-        echo "$messages"
-        status=1
-    fi
+    for locale in "${LC_ALL:-${LANG:-C}}" C; do
+        if ! messages=$(LC_ALL=$locale MANWIDTH=80 man -l "$page" 2>&1 >/dev/null) || [ -n "$messages" ]; then
+            echo "LC_ALL=$locale man -l $page:"
+            echo "$messages"
+            status=1
+        fi
+    done
     rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
     header=$(head -1 <<<"$rendered") footer=$(tail -1 <<<"$rendered")
     if grep -q BSD <<<"$header$footer" || [[ $footer != "kelvora $version "* ]]; then

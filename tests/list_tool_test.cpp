@@ -1,6 +1,7 @@
 // kelvora-list as a user runs it: lists made from CSV that kelvora then sorts, lists shown as CSV
 // and read back byte for byte, what check says, every refusal, and an existing list replaced
 // only after its backup is on the disk, the way kelvora's own run replaces it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -577,6 +578,28 @@ TEST(ListTool, AWrongCommandLineExitsWithTwo) {
     const ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.starts_with("Usage: kelvora-list export")) << help.output;
+}
+
+// What the user asked to see cannot be lost without a word: with standard output full, every
+// command that writes there fails and says why.
+TEST(ListTool, AFullStandardOutputIsAFailureThatSaysSo) {
+    ScratchDirectory dir;
+    writeFile("people.lst", record("Ann", "Smith", "Zoe") + record("Bob", "Jones", "Adam"));
+    const std::vector<std::string> lines[] = {
+        {"--help"}, {"--version"}, {"check", "people.lst"}, {"export", "people.lst"}};
+    for (const std::vector<std::string>& words : lines) {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        ProgramProcess run(
+            dir.path(), runEnvironment(),
+            [] {
+                const int full = ::open("/dev/full", O_WRONLY);
+                ::dup2(full, STDOUT_FILENO);
+            },
+            words, listToolPath());
+        run.endInput();
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_EQ(run.error(), "kelvora-list: standard output: No space left on device\n");
+    }
 }
 
 // A disk that fills while the list is written, and a list saved by another program while the
