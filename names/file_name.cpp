@@ -248,51 +248,11 @@ FileNameCheck checkName(std::string_view name, NameReading reading) {
     return {std::move(result), {}, {}, agree};
 }
 
-namespace {
-
-Outcome<FileName> outcomeOf(FileNameCheck examined) {
-    if (!examined.name)
-        return examined.code;
-    return *std::move(examined.name);
-}
-
-std::optional<std::string> ruleOf(FileNameCheck examined) {
-    if (examined.name)
-        return std::nullopt;
-    return std::move(examined.rule);
-}
-
-/// The checked name, or the refusal naming `name` and saying which rule it breaks.
-FileName acceptedName(std::string_view name, FileNameCheck examined) {
-    if (!examined.name)
-        refuseWithReason(examined.code, std::string(name), std::move(examined.rule));
-    return *std::move(examined.name);
-}
-
-}  // namespace
-
-Outcome<FileName> examineFileName(std::string_view name) {
-    return outcomeOf(checkName(name, NameReading::Program));
-}
-
-Outcome<FileName> examineCommandFileName(std::string_view name) {
-    return outcomeOf(checkName(name, NameReading::Command));
-}
-
 std::optional<std::string> fileNameFault(std::string_view name) {
-    return ruleOf(checkName(name, NameReading::Program));
-}
-
-std::optional<std::string> commandFileNameFault(std::string_view name) {
-    return ruleOf(checkName(name, NameReading::Command));
-}
-
-FileName checkFileName(std::string_view name) {
-    return acceptedName(name, checkName(name, NameReading::Program));
-}
-
-FileName checkCommandFileName(std::string_view name) {
-    return acceptedName(name, checkName(name, NameReading::Command));
+    FileNameCheck check = checkName(name, NameReading::Program);
+    if (check.name)
+        return std::nullopt;
+    return std::move(check.rule);
 }
 
 bool hasForbiddenCharacter(std::string_view name) {

@@ -41,28 +41,10 @@ struct FileNameCheck {
 /// The file-name check by `reading`, its whole answer.
 FileNameCheck checkName(std::string_view name, NameReading reading);
 
-/// The file-name check: the checked name, or ErrorCode::BadFileName (64) or
-/// ErrorCode::DeviceUnavailable (68).
-Outcome<FileName> examineFileName(std::string_view name);
-
-/// The command interpreter's reading of a name: the same check, except that base-name characters
-/// beyond the eighth are dropped instead of starting an implied extension, so "books-lst.old"
-/// names BOOKS-LS.OLD.
-Outcome<FileName> examineCommandFileName(std::string_view name);
-
 /// Which rule of the file-name check `name` breaks, in words that follow the name
 /// ("has a second dot", "holds the character ';', which a file name may not hold"); nothing when
 /// the check lets it through.
 std::optional<std::string> fileNameFault(std::string_view name);
-/// Which rule of the command interpreter's reading `name` breaks; nothing when it passes.
-std::optional<std::string> commandFileNameFault(std::string_view name);
-
-/// The file-name check for an operation: raises its refusal, its reason the rule the name
-/// breaks (fileNameFault).
-FileName checkFileName(std::string_view name);
-/// The command interpreter's reading for an operation: raises its refusal, its reason the rule
-/// the name breaks (commandFileNameFault).
-FileName checkCommandFileName(std::string_view name);
 
 /// Only the character rule of the check: true when `name` holds a control character, a wildcard
 /// or another character the check forbids (a drive colon excepted).
