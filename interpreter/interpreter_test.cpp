@@ -434,6 +434,13 @@ TEST(ReasonDescriptor, OnlyAPipeAboveTheStandardDescriptors) {
     EXPECT_EQ(reasonDescriptor(pipeEnd.c_str()), ends[1]);
     // Nothing the interpreter starts could write there.
     EXPECT_NE(fcntl(ends[1], F_GETFD) & FD_CLOEXEC, 0);
+    // A pipe that is a standard descriptor carries the command's output, never its reason.
+    const int savedError = dup(STDERR_FILENO);
+    ASSERT_EQ(dup2(ends[1], STDERR_FILENO), STDERR_FILENO);
+    const int onStandardError = reasonDescriptor("2");
+    ASSERT_EQ(dup2(savedError, STDERR_FILENO), STDERR_FILENO);
+    close(savedError);
+    EXPECT_EQ(onStandardError, -1);
     close(ends[0]);
     close(ends[1]);
     close(file);

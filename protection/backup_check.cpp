@@ -130,6 +130,9 @@ void verifyBackup(const ResolvedName& listFile, const ResolvedName& backup,
 }
 
 ErrorCode copyFailureCode(int osError) {
+    // The interpreter ran out of memory: out of memory anywhere is 7, which goes on where 75 does.
+    if (osError == ENOMEM)
+        return ErrorCode::OutOfMemory;
     const ErrorCode code = osErrorCode(FileOperation::Write, osError);
     // The trap sends a drive that is not ready back to the listing question; a failed backup goes
     // on where 75 goes on.

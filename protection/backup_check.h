@@ -35,8 +35,8 @@ void verifyBackup(const ResolvedName& listFile, const ResolvedName& backup,
                   const std::optional<CommandReason>& copyFailure = std::nullopt);
 
 /// The code a backup copy that failed with the system error `osError` raises: the code of the
-/// system error itself (EIO 57, EROFS 70, ENOSPC 61, EACCES 75, ...) where the run goes on from
-/// it as it goes on from 75, and 75 where the error's own code would send it elsewhere.
+/// system error itself (EIO 57, EROFS 70, ENOSPC 61, EACCES 75, ENOMEM 7, ...) where the run goes
+/// on from it as it goes on from 75, and 75 where the error's own code would send it elsewhere.
 ErrorCode copyFailureCode(int osError);
 
 }  // namespace kelvora

@@ -45,6 +45,9 @@ TEST(VerifyBackup, AfterAFailedCopyRaisesTheCopysCause) {
         {"unwritable folder", Backup::Missing,
          CommandReason{EACCES, CommandFile::Written, "cannot create a file beside it"},
          Failure(ErrorCode::PathFileAccessError, EACCES, "dir-lst.old")},
+        {"the interpreter out of memory", Backup::Missing,
+         CommandReason{ENOMEM, CommandFile::None, "std::bad_alloc"},
+         Failure(ErrorCode::OutOfMemory, ENOMEM, "dir-lst.old")},
         // 71 would send the run back to the listing question.
         {"no medium", Backup::Missing,
          CommandReason{ENOMEDIUM, CommandFile::Written, "cannot create a file beside it"},

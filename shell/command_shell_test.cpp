@@ -431,6 +431,12 @@ TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
     EXPECT_EQ(
         shell.copy(ResolvedName::program("dir"), ResolvedName::command("dir.old"), ToNul::joined),
         (CommandReason{ENOENT, CommandFile::Read, "File not found - dir"}));
+    // An entry for the reason pipe in the program's own environment (a run started by a command)
+    // gives way to this run's pipe: the interpreter reads the first entry it finds.
+    CommandShell nested(console, channels, {environment.front(), "KELVORA_REASON_FD=1"});
+    EXPECT_EQ(
+        nested.copy(ResolvedName::program("dir"), ResolvedName::command("dir.old"), ToNul::joined),
+        (CommandReason{ENOENT, CommandFile::Read, "File not found - dir"}));
 }
 
 }  // namespace

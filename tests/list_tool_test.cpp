@@ -337,7 +337,8 @@ TEST(ListTool, ReplacesOnlyWhenAskedKeepingTheBackupKelvoraMakes) {
 TEST(ListTool, ALinkedOrSharedListKeepsItsNamesAndOwner) {
     ScratchDirectory dir;
     ASSERT_EQ(::chmod(".", 0777), 0);
-    const std::string old = record("Ann", "Smith", "Zoe");
+    // Longer than the new list: what is left of it past the new end goes.
+    const std::string old = record("Ann", "Smith", "Zoe") + record("Bob", "Jones", "Adam");
     for (const bool shared : {false, true}) {
         SCOPED_TRACE(shared ? "another user's list" : "a list with another name");
         writeFile("people.lst", old);
@@ -629,19 +630,27 @@ TEST(ListTool, AFailureOnTheWayLeavesTheListAsItWas) {
         }
     }
 
-    const fs::path trace = fs::canonical(dir.path()) / "trace.txt";
-    std::vector<std::string> environment = runEnvironment();
-    for (const std::string& entry : callFaultEnvironment(trace))
-        environment.push_back(entry);
-    ProgramProcess run(dir.path(), environment, {}, {"import", "--replace", "people.lst"},
-                       listToolPath());
-    run.type("Ann,Smith,Zoe\n");
-    ASSERT_TRUE(madeItsNewFile(trace));
-    writeFile("people.lst", record("saved", "meanwhile", "by another"));
-    run.endInput();
-    EXPECT_EQ(run.wait(), 1);
-    EXPECT_EQ(run.error(), "kelvora-list: people.lst: was changed since it was exported\n");
-    EXPECT_EQ(readFile("people.lst"), record("saved", "meanwhile", "by another"));
+    // A save meanwhile is kept on either road: by rename, and in place for a list with another
+    // name.
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a list with another name" : "a list of one name");
+        const fs::path trace = fs::canonical(dir.path()) / "trace.txt";
+        fs::remove(trace);
+        if (linked)
+            fs::create_hard_link("people.lst", "other-name");
+        std::vector<std::string> environment = runEnvironment();
+        for (const std::string& entry : callFaultEnvironment(trace))
+            environment.push_back(entry);
+        ProgramProcess run(dir.path(), environment, {}, {"import", "--replace", "people.lst"},
+                           listToolPath());
+        run.type("Ann,Smith,Zoe\n");
+        ASSERT_TRUE(madeItsNewFile(trace));
+        writeFile("people.lst", record("saved", "meanwhile", "by another"));
+        run.endInput();
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_EQ(run.error(), "kelvora-list: people.lst: was changed since it was exported\n");
+        EXPECT_EQ(readFile("people.lst"), record("saved", "meanwhile", "by another"));
+    }
 }
 
 }  // namespace

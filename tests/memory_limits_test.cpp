@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/call_trace.h"
 #include "testing/headless_run.h"
 #include "testing/list_fixtures.h"
 #include "testing/program_process.h"
@@ -40,6 +41,8 @@ struct LimitCase {
     rlim_t to;
     rlim_t step;
     Expect expect;
+    /// Rules for the fault library; none when empty.
+    const char* faults = "";
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) {
@@ -52,11 +55,17 @@ struct LimitedRun {
     std::string error;
 };
 
-/// Runs the plain program in `folder` with `resource` limited to `bytes`, with `arguments`.
+/// Runs the plain program in `folder` with `resource` limited to `bytes`, with `arguments` and
+/// the fault library's rules `faults`.
 LimitedRun runLimited(const fs::path& folder, int resource, rlim_t bytes,
-                      const std::vector<std::string>& arguments) {
+                      const std::vector<std::string>& arguments, const std::string& faults) {
+    std::vector<std::string> environment = runEnvironment(KELVORA_PLAIN_INTERPRETER);
+    if (!faults.empty()) {
+        for (const std::string& entry : callFaultEnvironment(folder / "calls.trace", faults))
+            environment.push_back(entry);
+    }
     ProgramProcess run(
-        folder, runEnvironment(KELVORA_PLAIN_INTERPRETER),
+        folder, environment,
         [&] {
             const rlimit bound{bytes, bytes};
             if (::setrlimit(resource, &bound) != 0)
@@ -80,13 +89,13 @@ TEST_P(MemoryLimits, RunOutOfMemoryAsError7AndLoseNothing) {
         // Below the least the program needs to start at all (the loader maps it, its heap
         // begins) there is nothing of its own to see.
         if (!starts) {
-            starts = runLimited(dir.path(), c.resource, bytes, {"--version"}).status == 0;
+            starts = runLimited(dir.path(), c.resource, bytes, {"--version"}, c.faults).status == 0;
             if (!starts)
                 continue;
         }
         writeFile("dir.lst", joined(records));
         const LimitedRun run =
-            runLimited(dir.path(), c.resource, bytes, {"--list=dir", "--listing"});
+            runLimited(dir.path(), c.resource, bytes, {"--list=dir", "--listing"}, c.faults);
         const std::string at = std::to_string(bytes / kibibyte) + " KiB";
         if (run.status == 0) {
             ++sorted;
@@ -120,6 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 64 * kibibyte, Expect::SortsOrRunsOutOfMemory},
                       LimitCase{"Data", RLIMIT_DATA, 128 * kibibyte, 2048 * kibibyte, 64 * kibibyte,
                                 Expect::SortsOrRunsOutOfMemory},
+                      // The backup copied by read and write (as across file systems, where the
+                      // kernel copies nothing) takes the interpreter 8 MiB more: out of it there
+                      // is error 7 too, the interpreter telling why.
+                      LimitCase{"AddressSpaceForACopyByReadAndWrite", RLIMIT_AS, 12288 * kibibyte,
+                                17408 * kibibyte, 512 * kibibyte, Expect::SortsOrRunsOutOfMemory,
+                                "kelvora-command:write:(deleted):1:EXDEV"},
                       LimitCase{"Stack", RLIMIT_STACK, 24 * kibibyte, 64 * kibibyte, 8 * kibibyte,
                                 Expect::Sorts}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +167,8 @@ struct MistakeCase {
     std::vector<std::string> otherFiles;
     /// people.lst in the other folder ends sorted.
     bool sorted;
+    /// Puts what the case meets in the start folder, given its path.
+    std::function<void(const std::filesystem::path&)> setUp = {};
 };
 
 void PrintTo(const MistakeCase& c, std::ostream* os) {
@@ -185,6 +188,8 @@ TEST_P(Mistakes, AreToldByTheirCause) {
     const std::vector<std::string> records = mixedCaseRecords(30);
     writeFile(start / "dir.lst", joined(records));
     writeFile(other / "people.lst", joined(records));
+    if (c.setUp)
+        c.setUp(start);
 
     ProgramProcess run(start, runEnvironment(), {}, c.arguments);
     run.endInput();
@@ -257,7 +262,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "dot (\"addresses\"); a name has at most 8"},
                     {"dir", "dir.lst"},
                     onlyPeople,
-                    false}),
+                    false},
+        // There, but not to be reached: the system's reason, not "no such list file".
+        MistakeCase{"ListThatIsASymlinkToItself",
+                    {"--list=loop", "--no-listing"},
+                    1,
+                    {"kelvora: error 75: Path/File access error: loop.lst: Too many levels of "
+                     "symbolic links",
+                     "kelvora: error 52: Bad file name or number: channel 2 is not open (follows "
+                     "error 75)",
+                     "kelvora: error 52: Bad file name or number: channel 2 is not open (follows "
+                     "error 75)"},
+                    {"dir.lst", "loop.lst"},
+                    onlyPeople,
+                    false,
+                    [](const std::filesystem::path& start) {
+                        std::filesystem::create_symlink("loop.lst", start / "loop.lst");
+                    }}),
     [](const auto& info) { return info.param.name; });
 
 // A blank sort text ends the sort there, as the rule is; a run without keys says so on standard
