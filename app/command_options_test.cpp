@@ -10,6 +10,7 @@
 
 #include "names/file_name.h"
 #include "names/list_names.h"
+#include "testing/name_readings.h"
 #include "testing/program_process.h"
 #include "testing/scratch_directory.h"
 

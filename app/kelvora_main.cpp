@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/progress_line.h"
 #include "app/terminal_text.h"
 #include "console/console.h"
+#include "core/memory_reserve.h"
 #include "core/signal_policy.h"
 #include "core/standard_descriptors.h"
 #include "core/system_io.h"
@@ -31,6 +33,9 @@ using namespace kelvora;
 extern char** environ;
 
 namespace {
+
+/// What the program says when the system refuses it memory outside the run.
+constexpr std::string_view outOfMemoryLine = "kelvora: error 7: Out of memory\n";
 
 std::vector<std::string> copyEnvironment() {
     std::vector<std::string> entries;
@@ -159,6 +164,11 @@ int runCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything allocates: with no room for even the reserve, nothing has been touched.
+    if (!takeMemoryReserve()) {
+        writeAllOrGiveUp(STDERR_FILENO, outOfMemoryLine);
+        return 1;
+    }
     // Before anything touches a signal: one ignored now (a hangup under nohup) stays ignored, in
     // the run and in its commands.
     ownSignals();
@@ -170,7 +180,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Outside the run, where there is no trap to take it (starting, showing the last screen):
         // everything the run opened is closed and the terminal put back on the way here.
-        writeAllOrGiveUp(STDERR_FILENO, "kelvora: error 7: Out of memory\n");
+        writeAllOrGiveUp(STDERR_FILENO, outOfMemoryLine);
         return 1;
     }
 }

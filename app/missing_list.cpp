@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "names/disk_path.h"
-#include "names/file_name.h"
+#include "names/resolved_name.h"
 
 namespace kelvora {
 
 bool listFileIsMissing(std::string_view listFile) {
-    const std::optional<std::string> path = diskPathOf(examineFileName(listFile));
+    const std::optional<std::string> path = ResolvedName::program(listFile).diskPath();
     struct stat status {};
     return path && ::stat(path->c_str(), &status) != 0 && errno == ENOENT;
 }

@@ -13,12 +13,14 @@
 #include "console/input_line.h"
 #include "core/failure.h"
 #include "core/system_io.h"
+#include "listing/listing_files.h"
 #include "listing/listing_stage.h"
 #include "listing/listing_writer.h"
 #include "stages/backup_export_stage.h"
 #include "stages/filter_stage.h"
 #include "stages/rebuild_stage.h"
 #include "stages/reorder_stage.h"
+#include "stages/run_files.h"
 #include "stages/sort_stage.h"
 #include "stages/work_files.h"
 
@@ -122,12 +124,15 @@ void Program::runFrom(Continuation point, ListingWriter& writer) {
         case Continuation::TitleScreen:
             runTitleAndStages();
             [[fallthrough]];
-        case Continuation::ListingStage:
-            inStage(Stage::Listing, listingLineCount(),
-                    [&] { runListingStage(console_, channels_, shell_, writer); });
+        case Continuation::ListingStage: {
+            const ListingFiles files = ListingFiles::resolve();
+            inStage(Stage::Listing, listingLineCount(files),
+                    [&] { runListingStage(console_, channels_, shell_, files, writer); });
             break;
+        }
         case Continuation::ListingWriter:
-            inStage(Stage::Listing, listingLineCount(), [&] { writer.write(); });
+            inStage(Stage::Listing, listingLineCount(ListingFiles::resolve()),
+                    [&] { writer.write(); });
             break;
         case Continuation::End:
             break;
@@ -136,23 +141,24 @@ void Program::runFrom(Continuation point, ListingWriter& writer) {
 
 void Program::runTitleAndStages() {
     names_ = runTitleScreen(console_);
-    const long long exported = inStage(Stage::Export, exportLineCount(names_), [&] {
-        return runBackupAndExport(console_, channels_, shell_, names_, events_);
+    const RunFiles files = RunFiles::of(names_);
+    const long long exported = inStage(Stage::Export, exportLineCount(files), [&] {
+        return runBackupAndExport(console_, channels_, shell_, files, events_);
     });
-    const FilterResult filtered =
-        inStage(Stage::Filter, exported, [&] { return runFilter(console_, channels_, events_); });
+    const FilterResult filtered = inStage(
+        Stage::Filter, exported, [&] { return runFilter(console_, channels_, files, events_); });
     noteRecordsLeftInPlace(filtered.blankLine, exported);
     const long long copied = filtered.copied.count();
     const std::optional<CommandReason> sortFailure = inStage(
-        Stage::Sort, copied, [&] { return runSortStage(console_, channels_, shell_, names_); });
+        Stage::Sort, copied, [&] { return runSortStage(console_, channels_, shell_, files); });
     if (sortFailure)
         noteFailedCommand(
             "sort", commandFailureLine("sort", *sortFailure, workFile::filtered, workFile::sorted));
-    const EntryTally sorted =
-        inStage(Stage::Reorder, copied, [&] { return runReorder(console_, channels_, events_); });
+    const EntryTally sorted = inStage(
+        Stage::Reorder, copied, [&] { return runReorder(console_, channels_, files, events_); });
     entryCount_ = sorted.count();
     inStage(Stage::Rebuild, sorted.count(),
-            [&] { runRebuild(console_, channels_, names_, sorted, filtered.copied, events_); });
+            [&] { runRebuild(console_, channels_, files, sorted, filtered.copied, events_); });
 }
 
 void Program::noteFailedCommand(std::string_view command, std::string line) {

@@ -15,12 +15,7 @@
 #include "files/record_channel.h"
 #include "files/text_input_channel.h"
 #include "files/text_output_channel.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
-#include "protection/list_guard.h"
 #include "protection/list_replacement.h"
-#include "protection/regular_file.h"
-#include "protection/write_target_check.h"
 
 namespace kelvora {
 
@@ -56,16 +51,8 @@ std::string_view openedAs(Channel::Mode mode) {
                      std::string(openedAs(found.mode())) + ", not " + std::string(wanted));
 }
 
-/// The file `name` on the disk; 76 naming it when a directory of its path is missing.
-std::string pathOnDisk(std::string_view name, const FileName& checked) {
-    Outcome<std::string> path = locateOnDisk(checked);
-    if (!path)
-        throwFailure(path.code(), ENOENT, std::string(name));
-    return *std::move(path);
-}
-
-ChannelName namesOf(std::string_view name, const FileName& checked) {
-    return {std::string(name), checked.canonical};
+ChannelName namesOf(const ResolvedName& name) {
+    return {name.given(), name.requireChecked().canonical};
 }
 
 }  // namespace
@@ -101,36 +88,21 @@ RecordChannel& ChannelTable::recordChannel(int channel) {
     return static_cast<RecordChannel&>(found);
 }
 
-void ChannelTable::openRecordFile(std::string_view name, int channel) {
-    FileName checked = checkFileName(name);
+void ChannelTable::openRecordFile(const ResolvedName& name, int channel) {
+    name.requireChecked();
     requireFree(channel);
-    channels_[channel] = RecordChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
+    channels_[channel] = RecordChannel::open(name.requirePath(), namesOf(name));
 }
 
-void ChannelTable::guardList(std::string_view listFile, std::string_view backupName) {
-    guard_.reset();
-    const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
-    const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
-    if (!listPath)
-        return;
-    guard_ = std::make_unique<ListGuard>(
-        *listPath, ListBackup{backupPath.value_or(""), std::string(backupName)});
-}
-
-std::vector<FileIdentity> ChannelTable::protectedFiles() const {
-    return guard_ ? guard_->protectedFiles() : std::vector<FileIdentity>{};
-}
-
-std::unique_ptr<ListReplacement> ChannelTable::openReplacement(std::string_view name, int channel) {
-    FileName checked = checkFileName(name);
+std::unique_ptr<ListReplacement> ChannelTable::openReplacement(const ResolvedName& name,
+                                                               int channel) {
+    name.requireChecked();
     requireFree(channel);
-    auto replacement =
-        std::make_unique<ListReplacement>(pathOnDisk(name, checked), std::string(name),
-                                          guard_.get(), guard_ ? guard_->backup() : std::nullopt);
+    std::unique_ptr<ListReplacement> replacement = protection_.replacementOf(name);
     const int fd = ::fcntl(replacement->handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-        raiseOsError(FileOperation::OpenRecord, errno, std::string(name));
-    channels_[channel] = RecordChannel::adopt(fd, namesOf(name, checked));
+        raiseOsError(FileOperation::OpenRecord, errno, name.given());
+    channels_[channel] = RecordChannel::adopt(fd, namesOf(name));
     return replacement;
 }
 
@@ -197,7 +169,7 @@ void ChannelTable::noteClosed(const Channel& closed) {
         return;
     if (const std::optional<struct stat>& left =
             static_cast<const TextOutputChannel&>(closed).closedAs())
-        written_[closed.canonicalName()] = FileState::of(*left);
+        protection_.noteWritten(closed.canonicalName(), *left);
 }
 
 void ChannelTable::closeAllQuietly() {
@@ -216,89 +188,50 @@ void ChannelTable::flushAll() {
     }
 }
 
-void ChannelTable::openOutputFile(std::string_view name, int channel) {
-    openOutput(name, channel, guard_ ? guard_->access() : std::nullopt);
+void ChannelTable::openOutputFile(const ResolvedName& name, int channel) {
+    openOutput(name, channel, protection_.listAccess());
 }
 
-void ChannelTable::openOutputFile(std::string_view name, int channel, int recordsFrom) {
+void ChannelTable::openOutputFile(const ResolvedName& name, int channel, int recordsFrom) {
     const SystemResult<FileAccess> access = FileAccess::of(openChannel(recordsFrom).fd());
     if (!access.ok())
         raiseOsError(FileOperation::Read, access.error(), openChannel(recordsFrom).givenName());
     openOutput(name, channel, access.value());
 }
 
-void ChannelTable::openOutput(std::string_view name, int channel,
+void ChannelTable::openOutput(const ResolvedName& name, int channel,
                               const std::optional<FileAccess>& access) {
-    FileName checked = checkFileName(name);
+    const FileName& checked = name.requireChecked();
     requireFree(channel);
     for (int other = 1; other <= channelCount; ++other) {
         Channel* found = find(other);
         if (found != nullptr && found->canonicalName() == checked.canonical)
-            refuseWithReason(ErrorCode::FileAlreadyOpen, std::string(name),
+            refuseWithReason(ErrorCode::FileAlreadyOpen, name.given(),
                              "already open on channel " + std::to_string(other));
     }
     const mode_t creationMode = 0666 & (access ? access->acl.modeBits() : 0777);
     std::unique_ptr<Channel> output =
-        TextOutputChannel::open(pathOnDisk(name, checked), namesOf(name, checked), creationMode);
-    guardOutput(*output, access);
+        TextOutputChannel::open(name.requirePath(), namesOf(name), creationMode);
+    protection_.admitOutput(output->fd(), output->givenName(), openFiles(), access);
     channels_[channel] = std::move(output);
 }
 
-void ChannelTable::guardOutput(Channel& output, const std::optional<FileAccess>& access) {
-    struct stat status {};
-    if (::fstat(output.fd(), &status) != 0)
-        raiseOsError(FileOperation::OpenTextOutput, errno, output.givenName());
-    // Nothing has been written yet: the output's old contents go only at its first write-out.
-    if (isOneOf(status, protectedFiles()))
-        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
-                         std::string(protectedRefusal));
+std::vector<FileIdentity> ChannelTable::openFiles() const {
     std::vector<FileIdentity> open;
-    for (const std::unique_ptr<Channel>& other : channels_) {
-        struct stat otherStatus {};
-        if (other && other->isOpen() && ::fstat(other->fd(), &otherStatus) == 0)
-            open.push_back(FileIdentity::of(otherStatus));
+    for (const std::unique_ptr<Channel>& channel : channels_) {
+        struct stat status {};
+        if (channel && channel->isOpen() && ::fstat(channel->fd(), &status) == 0)
+            open.push_back(FileIdentity::of(status));
     }
-    if (isOneOf(status, open))
-        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
-                         "is a file already open under another name");
-    // Written in place, a file with other names would change under all of them.
-    if (status.st_nlink > 1)
-        refuseWithReason(ErrorCode::PathFileAccessError, output.givenName(),
-                         std::string(otherNamesRefusal));
-    if (access) {
-        if (const int error = giveAccess(output.fd(), *access, status.st_mode & 0777).error())
-            raiseOsError(FileOperation::Write, error, output.givenName());
-    }
+    return open;
 }
 
-void ChannelTable::giveAccessOf(std::string_view listFile, std::string_view name) {
-    const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
-    const std::optional<std::string> path = diskPathOf(examineFileName(name));
-    if (!listPath || !path)
-        return;
-    const SystemResult<FileAccess> access = FileAccess::at(*listPath);
-    const FileHandle file(openRegular(*path, O_RDONLY, Links::Refuse).valueOr(-1));
-    struct stat status {};
-    // Another user's file is hers to keep as it is.
-    if (!access.ok() || !file.valid() || ::fstat(file.get(), &status) != 0 ||
-        status.st_uid != ::geteuid())
-        return;
-    if (const int error = giveAccess(file.get(), access.value(), status.st_mode & 0777).error())
-        raiseOsError(FileOperation::Write, error, std::string(name));
-}
-
-void ChannelTable::openInputFile(std::string_view name, int channel) {
-    FileName checked = checkFileName(name);
+void ChannelTable::openInputFile(const ResolvedName& name, int channel) {
+    const FileName& checked = name.requireChecked();
     requireFree(channel);
     std::unique_ptr<TextInputChannel> input =
-        TextInputChannel::open(pathOnDisk(name, checked), namesOf(name, checked));
-    const auto written = written_.find(checked.canonical);
-    struct stat status {};
-    if (written != written_.end() &&
-        (::fstat(input->fd(), &status) != 0 || FileState::of(status) != written->second))
-        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
-                         "is no longer the file this run wrote: another file was put in its "
-                         "place, or it was changed, since");
+        TextInputChannel::open(name.requirePath(), namesOf(name));
+    protection_.requireAsWritten(checked.canonical, input->fd(), name.given());
     channels_[channel] = std::move(input);
 }
 

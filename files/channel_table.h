@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,18 +10,20 @@
 
 #include "core/print_destination.h"
 #include "files/list_entry.h"
+#include "names/resolved_name.h"
 #include "protection/copy_access.h"
 #include "protection/file_identity.h"
+#include "protection/list_protection.h"
 
 namespace kelvora {
 
 class Channel;
-class ListGuard;
 class ListReplacement;
 class RecordChannel;
 
 /// Open files reached by channel numbers 1 to 255: record channels (list files) and text
-/// channels (work files, the listing). Every failure raises its ErrorCode.
+/// channels (work files, the listing). Every failure raises its ErrorCode. Each file it opens is
+/// let through by the run's list protection, which it holds.
 class ChannelTable {
   public:
     static constexpr int channelCount = 255;
@@ -32,22 +33,15 @@ class ChannelTable {
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
 
-    void openRecordFile(std::string_view name, int channel);
-    /// From now on the list file `listFile` and its backup `backupName` (named by the command
-    /// interpreter's rules) are guarded as they are now: no text output may be either of them
-    /// under another name, text outputs get at most the list's permission bits, and the list's
-    /// replacement requires it unchanged.
-    void guardList(std::string_view listFile, std::string_view backupName);
-    /// Gives the existing file `name`, when it is this user's, no more access than the list file
-    /// `listFile` whose records it holds (see giveAccess), after a command made it; nothing for a
-    /// missing file or list, a symlink, or another user's file.
-    void giveAccessOf(std::string_view listFile, std::string_view name);
-    /// The identities of the guarded list and backup now; none before guardList().
-    std::vector<FileIdentity> protectedFiles() const;
+    /// The run's list protection, which every open of this table consults.
+    ListProtection& protection() { return protection_; }
+    const ListProtection& protection() const { return protection_; }
+
+    void openRecordFile(const ResolvedName& name, int channel);
     /// Opens `channel` as a record channel on a new, empty file that takes the place of the list
     /// file `name` once the returned replacement completes it; the list stays as it is until
     /// then, and the new file goes with the replacement.
-    std::unique_ptr<ListReplacement> openReplacement(std::string_view name, int channel);
+    std::unique_ptr<ListReplacement> openReplacement(const ResolvedName& name, int channel);
     void readRecord(int channel, long long recordNumber, ListEntry& entry);
     void writeRecord(int channel, long long recordNumber, const ListEntry& entry);
     /// Record channel: the short-read flag. Text input channel: no byte left or the next is 26.
@@ -67,14 +61,14 @@ class ChannelTable {
     /// another channel under another name, has other names at all (it is written in place), or
     /// is another user's that may not be replaced. It gets no more access than the guarded list
     /// whose records it holds.
-    void openOutputFile(std::string_view name, int channel);
+    void openOutputFile(const ResolvedName& name, int channel);
     /// The same for an output that holds the records of the file open on `recordsFrom`: it gets
     /// no more access than that file.
-    void openOutputFile(std::string_view name, int channel, int recordsFrom);
+    void openOutputFile(const ResolvedName& name, int channel, int recordsFrom);
     /// Opens a text input. Raises 75 with the reason when this table wrote a file of that name
     /// and the name now leads to another file, or the file changed since it was closed: what is
     /// read back is what was written.
-    void openInputFile(std::string_view name, int channel);
+    void openInputFile(const ResolvedName& name, int channel);
     void writeFields(int channel, std::span<const char> field1, std::span<const char> field2,
                      std::span<const char> field3);
     void readFields(int channel, std::span<char> field1, std::span<char> field2,
@@ -92,17 +86,14 @@ class ChannelTable {
     void requireFree(int channel);
     /// The record channel `channel`; 52 when it is free, 54 when it is a text channel.
     RecordChannel& recordChannel(int channel);
-    void openOutput(std::string_view name, int channel, const std::optional<FileAccess>& access);
-    /// Refuses the new output `output` when it is a file that must not be written, and gives it
-    /// no more than `access`.
-    void guardOutput(Channel& output, const std::optional<FileAccess>& access);
+    void openOutput(const ResolvedName& name, int channel, const std::optional<FileAccess>& access);
+    /// The identities of the files open on the channels.
+    std::vector<FileIdentity> openFiles() const;
     /// Remembers how the output `closed` was left, for its reading back.
     void noteClosed(const Channel& closed);
 
     std::array<std::unique_ptr<Channel>, channelCount + 1> channels_;
-    std::unique_ptr<ListGuard> guard_;
-    /// The text outputs closed so far, by canonical name, as they were left.
-    std::map<std::string, FileState> written_;
+    ListProtection protection_;
 };
 
 }  // namespace kelvora

@@ -44,7 +44,7 @@ class Channels : public TempDirTest {
 };
 
 TEST_F(Channels, MissingRecordFileIsCreatedEmpty) {
-    table.openRecordFile("new.lst", 1);
+    table.openRecordFile(ResolvedName::program("new.lst"), 1);
     EXPECT_TRUE(std::filesystem::exists("new.lst"));
     EXPECT_EQ(std::filesystem::file_size("new.lst"), 0u);
     EXPECT_FALSE(table.endOfFile(1));
@@ -64,7 +64,7 @@ TEST_F(Channels, RecordsReadUpToAndPastTheEnd) {
     std::string content = recordBytes(3);
     for (const Case& c : cases) {
         writeFile("data.lst", content.substr(0, c.size));
-        table.openRecordFile("DATA.LST", 1);
+        table.openRecordFile(ResolvedName::program("DATA.LST"), 1);
         ListEntry entry = entryOf(std::string(96, 'x'));
         table.readRecord(1, c.record, entry);
         std::string expected =
@@ -79,7 +79,7 @@ TEST_F(Channels, RecordsReadUpToAndPastTheEnd) {
 
 TEST_F(Channels, ShortReadFlagFollowsTheLatestReadAndClearsOnWrite) {
     writeFile("dir.lst", recordBytes(2));
-    table.openRecordFile("dir.lst", 1);
+    table.openRecordFile(ResolvedName::program("dir.lst"), 1);
     ListEntry entry;
     table.readRecord(1, 3, entry);
     EXPECT_TRUE(table.endOfFile(1));
@@ -93,7 +93,7 @@ TEST_F(Channels, ShortReadFlagFollowsTheLatestReadAndClearsOnWrite) {
 TEST_F(Channels, WritingRecordsKeepsTheRestOfTheFile) {
     std::string content = recordBytes(10);
     writeFile("dir.lst", content);
-    table.openRecordFile("dir.lst", 3);
+    table.openRecordFile(ResolvedName::program("dir.lst"), 3);
     for (int record = 1; record <= 3; ++record)
         table.writeRecord(3, record, entryOf(std::string(96, static_cast<char>('0' + record))));
     table.closeAll();
@@ -103,7 +103,7 @@ TEST_F(Channels, WritingRecordsKeepsTheRestOfTheFile) {
 }
 
 TEST_F(Channels, WritingPastTheEndGrowsTheFile) {
-    table.openRecordFile("dir.lst", 1);
+    table.openRecordFile(ResolvedName::program("dir.lst"), 1);
     table.writeRecord(1, 1, entryOf(std::string(96, 'a')));
     table.writeRecord(1, 2, entryOf(std::string(96, 'b')));
     table.closeAll();
@@ -111,7 +111,7 @@ TEST_F(Channels, WritingPastTheEndGrowsTheFile) {
 }
 
 TEST_F(Channels, RecordNumberLimits) {
-    table.openRecordFile("dir.lst", 1);
+    table.openRecordFile(ResolvedName::program("dir.lst"), 1);
     ListEntry entry;
     for (long long bad : {0LL, -1LL, 44'739'245LL, 1LL << 40}) {
         EXPECT_EQ(codeOf([&] { table.readRecord(1, bad, entry); }), ErrorCode::BadRecordNumber)
@@ -144,7 +144,7 @@ TEST_F(Channels, RecordAfterTheLargestListReadsAsThePastEndEntryOnlyPastTheEnd) 
     for (const Case& c : cases) {
         writeFile("big.lst", "");
         std::filesystem::resize_file("big.lst", static_cast<std::uintmax_t>(c.size));
-        table.openRecordFile("big.lst", 1);
+        table.openRecordFile(ResolvedName::program("big.lst"), 1);
         ListEntry entry = entryOf(std::string(96, 'x'));
         const auto code = codeOf([&] { table.readRecord(1, 44'739'244, entry); });
         if (c.refused) {
@@ -161,7 +161,7 @@ TEST_F(Channels, RecordAfterTheLargestListReadsAsThePastEndEntryOnlyPastTheEnd) 
 // The channel's own pending write of the last record counts as the file's end.
 TEST_F(Channels, PendingLastRecordEndsTheFileBeforeTheRecordAfterIt) {
     writeFile("big.lst", "");
-    table.openRecordFile("big.lst", 1);
+    table.openRecordFile(ResolvedName::program("big.lst"), 1);
     const ListEntry last = entryOf(std::string(96, 'z'));
     table.writeRecord(1, 44'739'243, last);
     ListEntry entry = entryOf(std::string(96, 'x'));
@@ -176,9 +176,9 @@ TEST_F(Channels, PendingLastRecordEndsTheFileBeforeTheRecordAfterIt) {
 
 TEST_F(Channels, MisusedChannelsRaiseTheirCodes) {
     writeFile("in", "\"a\",\"b\",\"c\"\r\n");
-    table.openRecordFile("dir.lst", 1);
-    table.openOutputFile("out", 2);
-    table.openInputFile("in", 3);
+    table.openRecordFile(ResolvedName::program("dir.lst"), 1);
+    table.openOutputFile(ResolvedName::program("out"), 2);
+    table.openInputFile(ResolvedName::program("in"), 3);
     ListEntry entry;
     std::string a(3, ' '), b(3, ' '), c(3, ' ');
     struct Case {
@@ -186,17 +186,18 @@ TEST_F(Channels, MisusedChannelsRaiseTheirCodes) {
         std::function<void()> action;
         ErrorCode code;
     } cases[] = {
-        {"open record, channel 0", [&] { table.openRecordFile("x", 0); },
+        {"open record, channel 0", [&] { table.openRecordFile(ResolvedName::program("x"), 0); },
          ErrorCode::BadFileNameOrNumber},
-        {"open output, channel 256", [&] { table.openOutputFile("x", 256); },
+        {"open output, channel 256", [&] { table.openOutputFile(ResolvedName::program("x"), 256); },
          ErrorCode::BadFileNameOrNumber},
-        {"open input, channel -1", [&] { table.openInputFile("in", -1); },
+        {"open input, channel -1", [&] { table.openInputFile(ResolvedName::program("in"), -1); },
          ErrorCode::BadFileNameOrNumber},
-        {"open an open channel", [&] { table.openRecordFile("x", 1); }, ErrorCode::FileAlreadyOpen},
-        {"open output on an open channel", [&] { table.openOutputFile("x", 3); },
+        {"open an open channel", [&] { table.openRecordFile(ResolvedName::program("x"), 1); },
          ErrorCode::FileAlreadyOpen},
-        {"bad name before the channel", [&] { table.openRecordFile("a*", 1); },
-         ErrorCode::BadFileName},
+        {"open output on an open channel",
+         [&] { table.openOutputFile(ResolvedName::program("x"), 3); }, ErrorCode::FileAlreadyOpen},
+        {"bad name before the channel",
+         [&] { table.openRecordFile(ResolvedName::program("a*"), 1); }, ErrorCode::BadFileName},
         {"read a free channel", [&] { table.readRecord(4, 1, entry); },
          ErrorCode::BadFileNameOrNumber},
         {"write a free channel", [&] { table.writeRecord(255, 1, entry); },
@@ -220,7 +221,8 @@ TEST_F(Channels, MisusedChannelsRaiseTheirCodes) {
          ErrorCode::BadFileMode},
         {"print to text input", [&] { table.textOutput(3); }, ErrorCode::BadFileMode},
         {"print to a record channel", [&] { table.textOutput(1); }, ErrorCode::BadFileMode},
-        {"missing input file", [&] { table.openInputFile("nofile", 4); }, ErrorCode::FileNotFound},
+        {"missing input file", [&] { table.openInputFile(ResolvedName::program("nofile"), 4); },
+         ErrorCode::FileNotFound},
     };
     for (const Case& c : cases)
         EXPECT_EQ(codeOf(c.action), c.code) << c.what;
@@ -231,31 +233,35 @@ TEST_F(Channels, MisusedChannelsRaiseTheirCodes) {
 }
 
 TEST_F(Channels, TheSameFileOpenedForOutputTwiceRaises55) {
-    table.openRecordFile("dir.lst", 1);
-    table.openOutputFile("sortdir", 2);
-    EXPECT_EQ(codeOf([&] { table.openOutputFile("SortDir", 3); }), ErrorCode::FileAlreadyOpen);
-    EXPECT_EQ(codeOf([&] { table.openOutputFile(".\\DIR.LST", 3); }), ErrorCode::FileAlreadyOpen);
-    EXPECT_EQ(codeOf([&] { table.openOutputFile("sortdir2", 3); }), std::nullopt);
-    EXPECT_EQ(codeOf([&] { table.openOutputFile("sortdir", 1); }), ErrorCode::FileAlreadyOpen);
+    table.openRecordFile(ResolvedName::program("dir.lst"), 1);
+    table.openOutputFile(ResolvedName::program("sortdir"), 2);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile(ResolvedName::program("SortDir"), 3); }),
+              ErrorCode::FileAlreadyOpen);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile(ResolvedName::program(".\\DIR.LST"), 3); }),
+              ErrorCode::FileAlreadyOpen);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile(ResolvedName::program("sortdir2"), 3); }),
+              std::nullopt);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile(ResolvedName::program("sortdir"), 1); }),
+              ErrorCode::FileAlreadyOpen);
 }
 
 TEST_F(Channels, CloseAllFreesEveryChannel) {
     table.closeAll();
-    table.openRecordFile("dir.lst", 1);
-    table.openOutputFile("sortdir", 255);
-    table.openInputFile("dir.lst", 7);
+    table.openRecordFile(ResolvedName::program("dir.lst"), 1);
+    table.openOutputFile(ResolvedName::program("sortdir"), 255);
+    table.openInputFile(ResolvedName::program("dir.lst"), 7);
     table.closeAll();
     EXPECT_EQ(codeOf([&] { table.endOfFile(1); }), ErrorCode::BadFileNameOrNumber);
     EXPECT_EQ(codeOf([&] { table.textOutput(255); }), ErrorCode::BadFileNameOrNumber);
     EXPECT_EQ(codeOf([&] { table.endOfFile(7); }), ErrorCode::BadFileNameOrNumber);
-    table.openOutputFile("sortdir", 1);
+    table.openOutputFile(ResolvedName::program("sortdir"), 1);
     table.closeAll();
 }
 
 TEST_F(Channels, OutputFileIsCutAtTheFirstWriteOut) {
     std::string old(2000, 'o');
     writeFile("sortdir", old);
-    table.openOutputFile("sortdir", 2);
+    table.openOutputFile(ResolvedName::program("sortdir"), 2);
     const std::string field(30, 'f');
     const std::string key(36, 'k');
     const std::string line = "\"" + field + "\",\"" + field + "\",\"" + key + "\"\r\n";
@@ -276,11 +282,11 @@ TEST_F(Channels, OutputFileIsCutAtTheFirstWriteOut) {
 
 TEST_F(Channels, OutputFileClosedWithoutALineIsEmpty) {
     writeFile("dir", "an old listing\r\n");
-    table.openOutputFile("DIR", 2);
+    table.openOutputFile(ResolvedName::program("DIR"), 2);
     EXPECT_EQ(readFile("dir"), "an old listing\r\n");
     table.closeAll();
     EXPECT_EQ(readFile("dir"), "");
-    table.openOutputFile("created", 2);
+    table.openOutputFile(ResolvedName::program("created"), 2);
     table.closeAll();
     EXPECT_TRUE(std::filesystem::exists("created"));
     EXPECT_EQ(readFile("created"), "");
@@ -289,8 +295,8 @@ TEST_F(Channels, OutputFileClosedWithoutALineIsEmpty) {
 TEST_F(Channels, OutputGoesToTheFileTheDiskAlreadyHolds) {
     writeFile("dir.lst", recordBytes(1));
     std::filesystem::create_directory("Lists");
-    table.openOutputFile("LISTS\\NEWFILE", 2);
-    table.openRecordFile("DIR.LST", 1);
+    table.openOutputFile(ResolvedName::program("LISTS\\NEWFILE"), 2);
+    table.openRecordFile(ResolvedName::program("DIR.LST"), 1);
     table.closeAll();
     EXPECT_TRUE(std::filesystem::exists("Lists/NEWFILE"));
     EXPECT_EQ(readFile("dir.lst"), recordBytes(1));
@@ -304,7 +310,7 @@ TEST_F(Channels, InputEndTest) {
     } cases[] = {{"", true}, {"\x1a", true}, {"\x1a\"a\"", true}, {" ", false}, {"\r\n", false}};
     for (const Case& c : cases) {
         writeFile("in", c.bytes);
-        table.openInputFile("in", 1);
+        table.openInputFile(ResolvedName::program("in"), 1);
         EXPECT_EQ(table.endOfFile(1), c.endAtOnce) << testing::PrintToString(c.bytes);
         EXPECT_EQ(table.endOfFile(1), c.endAtOnce) << "the test reads nothing away";
         table.closeAll();
@@ -313,7 +319,7 @@ TEST_F(Channels, InputEndTest) {
 
 TEST_F(Channels, EmptyInputFileRaises62) {
     writeFile("sortdir3", "");
-    table.openInputFile("sortdir3", 1);
+    table.openInputFile(ResolvedName::program("sortdir3"), 1);
     std::string a(3, '#'), b(3, '#'), c(3, '#');
     EXPECT_EQ(codeOf([&] { table.readFields(1, a, b, c); }), ErrorCode::InputPastEndOfFile);
     EXPECT_EQ(a + b + c, "#########");
@@ -323,7 +329,7 @@ TEST_F(Channels, LoneLineEndAtTheEndGives62OnTheSecondValue) {
     std::string line = "\"" + std::string(36, 'k') + "\",\"" + std::string(30, 'f') + "\",\"" +
                        std::string(30, 's') + "\"\r\n";
     writeFile("sortdir3", line + "\r\n");
-    table.openInputFile("sortdir3", 1);
+    table.openInputFile(ResolvedName::program("sortdir3"), 1);
     ListEntry entry;
     table.readFields(1, entry.sortText, entry.firstText, entry.secondText);
     EXPECT_FALSE(table.endOfFile(1));
@@ -338,7 +344,7 @@ TEST_F(Channels, LoneLineEndAtTheEndGives62OnTheSecondValue) {
 
 TEST_F(Channels, ShortLineTakesItsThirdValueFromTheNextLine) {
     writeFile("in", "\"a\",\"b\"\r\n\"c\",\"d\",\"e\"\r\n");
-    table.openInputFile("in", 1);
+    table.openInputFile(ResolvedName::program("in"), 1);
     std::string a(2, ' '), b(2, ' '), c(2, ' ');
     table.readFields(1, a, b, c);
     EXPECT_EQ(a + b + c, "a b c ");
@@ -348,7 +354,7 @@ TEST_F(Channels, ShortLineTakesItsThirdValueFromTheNextLine) {
 
 TEST_F(Channels, Byte26EndsTheData) {
     writeFile("in", "\"a\",\"b\",\"c\"\r\n\x1a\"d\",\"e\",\"f\"\r\n");
-    table.openInputFile("in", 1);
+    table.openInputFile(ResolvedName::program("in"), 1);
     std::string a(1, ' '), b(1, ' '), c(1, ' ');
     table.readFields(1, a, b, c);
     EXPECT_TRUE(table.endOfFile(1));
@@ -361,7 +367,7 @@ TEST_F(Channels, ValuesAcrossBufferRefillsAreReadWhole) {
     const std::size_t buffer = TextInputChannel::bufferSize;
     std::string longValue(2 * buffer + 476, 'v');
     writeFile("in", "\"" + longValue + "\"," + std::string(buffer + 188, 'w') + ",\"x\"\r\n\"y\"");
-    table.openInputFile("in", 1);
+    table.openInputFile(ResolvedName::program("in"), 1);
     std::string a(4, ' '), b(4, ' '), c(4, ' ');
     table.readFields(1, a, b, c);
     EXPECT_EQ(a + b + c, "vvvvwwwwx   ");
@@ -369,16 +375,16 @@ TEST_F(Channels, ValuesAcrossBufferRefillsAreReadWhole) {
 }
 
 TEST_F(Channels, PastEndEntryRoundTrip) {
-    table.openRecordFile("dir.lst", 1);
+    table.openRecordFile(ResolvedName::program("dir.lst"), 1);
     ListEntry pastEnd = entryOf(std::string(96, 'x'));
     table.readRecord(1, 1, pastEnd);
     ASSERT_TRUE(table.endOfFile(1));
-    table.openOutputFile("sortdir", 2);
+    table.openOutputFile(ResolvedName::program("sortdir"), 2);
     table.writeFields(2, pastEnd.sortText, pastEnd.firstText, pastEnd.secondText);
     table.closeAll();
     EXPECT_EQ(readFile("sortdir"), "\"" + std::string(36, '\0') + "\",\"" + std::string(30, '\0') +
                                        "\",\"" + std::string(30, '\0') + "\"\r\n");
-    table.openInputFile("sortdir", 2);
+    table.openInputFile(ResolvedName::program("sortdir"), 2);
     ListEntry read = entryOf(std::string(96, 'x'));
     table.readFields(2, read.sortText, read.firstText, read.secondText);
     EXPECT_EQ(entryBytes(read), std::string(96, ' '));
@@ -386,7 +392,7 @@ TEST_F(Channels, PastEndEntryRoundTrip) {
 }
 
 TEST_F(Channels, TextOutputIsAPrintDestination) {
-    table.openOutputFile("dir", 2);
+    table.openOutputFile(ResolvedName::program("dir"), 2);
     PrintDestination& out = table.textOutput(2);
     EXPECT_EQ(out.width(), 0);
     EXPECT_EQ(out.position(), 0);

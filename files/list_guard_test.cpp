@@ -31,8 +31,10 @@ class GuardedList : public TempDirTest {
 
     /// Opens `name` for output after the list is guarded; the code it raises and its reason.
     std::pair<int, std::string> openOutput(const char* name) {
-        table.guardList("dir.lst", "dir-lst.old");
-        const std::optional<Failure> failure = failureOf([&] { table.openOutputFile(name, 2); });
+        table.protection().guardList(ResolvedName::program("dir.lst"),
+                                     ResolvedName::command("dir-lst.old"));
+        const std::optional<Failure> failure =
+            failureOf([&] { table.openOutputFile(ResolvedName::program(name), 2); });
         table.closeAll();
         if (!failure)
             return {0, ""};
@@ -65,8 +67,9 @@ TEST_F(GuardedList, OutputThatIsAnotherNameOfAGuardedOrOpenFileIsRefusedUntouche
     }
     // A file open on another channel, under a name of its own.
     fs::create_hard_link("other", "open");
-    table.openInputFile("other", 3);
-    const std::optional<Failure> open = failureOf([&] { table.openOutputFile("open", 2); });
+    table.openInputFile(ResolvedName::program("other"), 3);
+    const std::optional<Failure> open =
+        failureOf([&] { table.openOutputFile(ResolvedName::program("open"), 2); });
     ASSERT_TRUE(open);
     EXPECT_EQ(open->code(), ErrorCode::PathFileAccessError);
     EXPECT_EQ(open->reason(), "is a file already open under another name");
@@ -81,9 +84,10 @@ TEST_F(GuardedList, OutputsGetNoPermissionTheListLacks) {
     writeFile("sortdir2", "old");
     ASSERT_EQ(::chmod("sortdir2", 0666), 0);
     const mode_t mask = ::umask(0);
-    table.guardList("dir.lst", "dir-lst.old");
-    table.openOutputFile("sortdir", 1);
-    table.openOutputFile("sortdir2", 2);
+    table.protection().guardList(ResolvedName::program("dir.lst"),
+                                 ResolvedName::command("dir-lst.old"));
+    table.openOutputFile(ResolvedName::program("sortdir"), 1);
+    table.openOutputFile(ResolvedName::program("sortdir2"), 2);
     table.closeAll();
     ::umask(mask);
     for (const char* name : {"sortdir", "sortdir2"}) {
@@ -121,11 +125,12 @@ TEST_F(GuardedList, ReplacementRefusesAListChangedSinceItWasGuarded) {
     };
     for (const auto& c : cases) {
         writeFile("dir.lst", list);
-        table.guardList("dir.lst", "dir-lst.old");
+        table.protection().guardList(ResolvedName::program("dir.lst"),
+                                     ResolvedName::command("dir-lst.old"));
         c.make();
         const std::string changed = fs::exists("dir.lst") ? readFile("dir.lst") : "";
         const std::optional<Failure> failure = failureOf([&] {
-            auto replacement = table.openReplacement("dir.lst", 3);
+            auto replacement = table.openReplacement(ResolvedName::program("dir.lst"), 3);
             table.writeRecord(3, 1, filledEntry('s'));
             table.closeAll();
             replacement->replaceList(96);

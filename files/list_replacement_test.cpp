@@ -25,7 +25,8 @@ class Replacement : public TempDirTest {
   protected:
     /// Writes records of 'n' and 'm' on `channel` 3 through a replacement of `name`.
     std::unique_ptr<ListReplacement> writeTwoRecords(const char* name) {
-        std::unique_ptr<ListReplacement> replacement = table.openReplacement(name, 3);
+        std::unique_ptr<ListReplacement> replacement =
+            table.openReplacement(ResolvedName::program(name), 3);
         table.writeRecord(3, 1, filledEntry('n'));
         table.writeRecord(3, 2, filledEntry('m'));
         table.closeAll();
@@ -87,7 +88,8 @@ TEST_F(Replacement, ListThatMayNotBeWrittenIsRefusedWith75) {
         if (!becomeNobody())
             return std::vector<int>{childSetupRefused};
         ChannelTable table;
-        return std::vector<int>{codeNumber([&] { table.openReplacement("dir.lst", 3); })};
+        return std::vector<int>{
+            codeNumber([&] { table.openReplacement(ResolvedName::program("dir.lst"), 3); })};
     });
     if (setupRefused(codes))
         GTEST_SKIP() << "needs root: setresuid to the unprivileged user";
@@ -109,7 +111,8 @@ TEST_F(Replacement, ListWithOtherNamesIsRewrittenInPlaceOnlyOverABackup) {
     EXPECT_EQ(readFile("same.lst"), old);
 
     writeFile("dir-lst.old", old);
-    table.guardList("dir.lst", "dir-lst.old");
+    table.protection().guardList(ResolvedName::program("dir.lst"),
+                                 ResolvedName::command("dir-lst.old"));
     EXPECT_EQ(writeTwoRecords("dir.lst")->replaceList(2 * 96), ListReplacement::Road::InPlace);
     EXPECT_EQ(readFile("same.lst"), std::string(96, 'n') + std::string(96, 'm') + old.substr(192));
     EXPECT_EQ(fs::hard_link_count("dir.lst"), 2u);

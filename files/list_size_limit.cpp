@@ -7,8 +7,6 @@
 
 #include "core/failure.h"
 #include "files/record_channel.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
 
 namespace kelvora {
 
@@ -16,15 +14,15 @@ bool beyondRecordLimit(long long size) {
     return size > RecordChannel::maxRecordNumber * RecordChannel::recordLength;
 }
 
-std::optional<long long> listFileSize(std::string_view listFile) {
-    const std::optional<std::string> path = diskPathOf(examineFileName(listFile));
+std::optional<long long> listFileSize(const ResolvedName& listFile) {
+    const std::optional<std::string> path = listFile.diskPath();
     struct stat status {};
     if (!path || ::stat(path->c_str(), &status) != 0)
         return std::nullopt;
     return status.st_size;
 }
 
-void refuseListBeyondRecordLimit(std::string_view listFile) {
+void refuseListBeyondRecordLimit(const ResolvedName& listFile) {
     const std::optional<long long> found = listFileSize(listFile);
     if (!found)
         return;
@@ -34,7 +32,7 @@ void refuseListBeyondRecordLimit(std::string_view listFile) {
     // A partial record at the end counts: it too would be read past the limit.
     const long long records =
         (size + RecordChannel::recordLength - 1) / RecordChannel::recordLength;
-    refuseWithReason(ErrorCode::BadRecordNumber, std::string(listFile),
+    refuseWithReason(ErrorCode::BadRecordNumber, listFile.given(),
                      "holds " + std::to_string(records) + " records, more than the " +
                          std::to_string(RecordChannel::maxRecordNumber) + " a list file can have");
 }

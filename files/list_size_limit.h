@@ -1,7 +1,8 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
+
+#include "names/resolved_name.h"
 
 namespace kelvora {
 
@@ -13,10 +14,10 @@ bool beyondRecordLimit(long long size);
 /// records in its reason, when the file `listFile` names holds bytes past the last record a list
 /// can have (RecordChannel::maxRecordNumber), so that nothing of it is copied or exported. A name
 /// the file-name check refuses, or a file that is not there, is left for the open to report.
-void refuseListBeyondRecordLimit(std::string_view listFile);
+void refuseListBeyondRecordLimit(const ResolvedName& listFile);
 
 /// The size in bytes of the file `listFile` names; nothing when the name check refuses it or it
 /// cannot be seen.
-std::optional<long long> listFileSize(std::string_view listFile);
+std::optional<long long> listFileSize(const ResolvedName& listFile);
 
 }  // namespace kelvora

@@ -83,9 +83,15 @@ TEST_F(SystemRefusals, MissingDirectoryRaises76) {
     writeFile("dir.lst", "");
     ChannelTable table;
     for (const char* name : {"nodir\\dir.lst", "nodir/sub/x", "dir.lst/x"}) {
-        EXPECT_EQ(codeOf([&] { table.openRecordFile(name, 1); }), ErrorCode::PathNotFound) << name;
-        EXPECT_EQ(codeOf([&] { table.openOutputFile(name, 1); }), ErrorCode::PathNotFound) << name;
-        EXPECT_EQ(codeOf([&] { table.openInputFile(name, 1); }), ErrorCode::PathNotFound) << name;
+        EXPECT_EQ(codeOf([&] { table.openRecordFile(ResolvedName::program(name), 1); }),
+                  ErrorCode::PathNotFound)
+            << name;
+        EXPECT_EQ(codeOf([&] { table.openOutputFile(ResolvedName::program(name), 1); }),
+                  ErrorCode::PathNotFound)
+            << name;
+        EXPECT_EQ(codeOf([&] { table.openInputFile(ResolvedName::program(name), 1); }),
+                  ErrorCode::PathNotFound)
+            << name;
     }
     EXPECT_FALSE(std::filesystem::exists("nodir"));
     EXPECT_EQ(codeOf([&] { table.endOfFile(1); }), ErrorCode::BadFileNameOrNumber);
@@ -94,7 +100,7 @@ TEST_F(SystemRefusals, MissingDirectoryRaises76) {
 TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
     std::filesystem::create_directory("sub");
     ChannelTable table;
-    table.openOutputFile("Sortdir", 2);
+    table.openOutputFile(ResolvedName::program("Sortdir"), 2);
     ListEntry entry;
     const struct {
         std::function<void()> action;
@@ -104,17 +110,17 @@ TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
         /// The program's own words, where the system gave no reason.
         std::string reason;
     } cases[] = {
-        {[&] { table.openRecordFile("sub", 1); }, ErrorCode::PathFileAccessError, EISDIR, "sub",
-         ""},
-        {[&] { table.openInputFile("Sortdir3", 1); }, ErrorCode::FileNotFound, ENOENT, "Sortdir3",
-         ""},
-        {[&] { table.openOutputFile("nodir\\x", 1); }, ErrorCode::PathNotFound, ENOENT, "nodir\\x",
-         ""},
+        {[&] { table.openRecordFile(ResolvedName::program("sub"), 1); },
+         ErrorCode::PathFileAccessError, EISDIR, "sub", ""},
+        {[&] { table.openInputFile(ResolvedName::program("Sortdir3"), 1); },
+         ErrorCode::FileNotFound, ENOENT, "Sortdir3", ""},
+        {[&] { table.openOutputFile(ResolvedName::program("nodir\\x"), 1); },
+         ErrorCode::PathNotFound, ENOENT, "nodir\\x", ""},
         // The program's own checks involve no system call, and say why in words.
-        {[&] { table.openOutputFile("dir.lst.lst", 1); }, ErrorCode::BadFileName, 0, "dir.lst.lst",
-         "has a second dot (\"dir.lst.lst\")"},
-        {[&] { table.openOutputFile("d:x", 1); }, ErrorCode::DeviceUnavailable, 0, "d:x",
-         "names drive D:, and the only drive is C:"},
+        {[&] { table.openOutputFile(ResolvedName::program("dir.lst.lst"), 1); },
+         ErrorCode::BadFileName, 0, "dir.lst.lst", "has a second dot (\"dir.lst.lst\")"},
+        {[&] { table.openOutputFile(ResolvedName::program("d:x"), 1); },
+         ErrorCode::DeviceUnavailable, 0, "d:x", "names drive D:, and the only drive is C:"},
         {[&] { table.readRecord(256, 1, entry); }, ErrorCode::BadFileNameOrNumber, 0, "",
          "channel 256 does not exist"},
         {[&] { table.readRecord(1, 1, entry); }, ErrorCode::BadFileNameOrNumber, 0, "",
@@ -123,8 +129,8 @@ TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
          "open for writing, not for records"},
         {[&] { table.endOfFile(2); }, ErrorCode::BadFileMode, 0, "Sortdir",
          "open for writing, not for reading"},
-        {[&] { table.openOutputFile("SORTDIR", 3); }, ErrorCode::FileAlreadyOpen, 0, "SORTDIR",
-         "already open on channel 2"},
+        {[&] { table.openOutputFile(ResolvedName::program("SORTDIR"), 3); },
+         ErrorCode::FileAlreadyOpen, 0, "SORTDIR", "already open on channel 2"},
     };
     for (const auto& c : cases) {
         const std::optional<Failure> failure = failureOf(c.action);
@@ -142,8 +148,8 @@ TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return {childSetupRefused};
         ChannelTable table;
-        table.openRecordFile("dir.lst", 1);
-        table.openOutputFile("sortdir", 2);
+        table.openRecordFile(ResolvedName::program("dir.lst"), 1);
+        table.openOutputFile(ResolvedName::program("sortdir"), 2);
         table.textOutput(2).writeBytes(std::string(200, 't'));
         ListEntry entry;
         table.writeRecord(1, 2, entry);
@@ -163,9 +169,12 @@ TEST_F(SystemRefusals, FailuresCarryTheFileAsNamedAndTheSystemsReason) {
 TEST_F(SystemRefusals, DirectoryOfTheSameNameRaises75) {
     std::filesystem::create_directory("dir.lst");
     ChannelTable table;
-    EXPECT_EQ(codeOf([&] { table.openRecordFile("dir.lst", 1); }), ErrorCode::PathFileAccessError);
-    EXPECT_EQ(codeOf([&] { table.openOutputFile("dir.lst", 1); }), ErrorCode::PathFileAccessError);
-    EXPECT_EQ(codeOf([&] { table.openInputFile("dir.lst", 1); }), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(codeOf([&] { table.openRecordFile(ResolvedName::program("dir.lst"), 1); }),
+              ErrorCode::PathFileAccessError);
+    EXPECT_EQ(codeOf([&] { table.openOutputFile(ResolvedName::program("dir.lst"), 1); }),
+              ErrorCode::PathFileAccessError);
+    EXPECT_EQ(codeOf([&] { table.openInputFile(ResolvedName::program("dir.lst"), 1); }),
+              ErrorCode::PathFileAccessError);
 }
 
 TEST_F(SystemRefusals, FullDirectoryRaises67) {
@@ -176,10 +185,10 @@ TEST_F(SystemRefusals, FullDirectoryRaises67) {
             return {childSetupRefused};
         close(open("full/used", O_WRONLY | O_CREAT, 0644));
         ChannelTable table;
-        return {codeNumber([&] { table.openRecordFile("full/new.lst", 1); }),
-                codeNumber([&] { table.openOutputFile("full/new", 2); }),
-                codeNumber([&] { table.openInputFile("full/new", 3); }),
-                codeNumber([&] { table.openRecordFile("full/used", 4); })};
+        return {codeNumber([&] { table.openRecordFile(ResolvedName::program("full/new.lst"), 1); }),
+                codeNumber([&] { table.openOutputFile(ResolvedName::program("full/new"), 2); }),
+                codeNumber([&] { table.openInputFile(ResolvedName::program("full/new"), 3); }),
+                codeNumber([&] { table.openRecordFile(ResolvedName::program("full/used"), 4); })};
     });
     SKIP_IF_REFUSED(codes);
     EXPECT_EQ(codes, (Codes{67, 67, 53, 0}));
@@ -194,15 +203,15 @@ TEST_F(SystemRefusals, ReadOnlyMediumRaises70AndRecordFilesFallBackToReading) {
             return {childSetupRefused};
         ChannelTable table;
         ListEntry entry;
-        return {codeNumber([&] { table.openRecordFile("ro/new.lst", 1); }),
-                codeNumber([&] { table.openOutputFile("ro/new", 2); }),
-                codeNumber([&] { table.openOutputFile("ro/dir.lst", 2); }),
-                codeNumber([&] { table.openRecordFile("ro/dir.lst", 1); }),
+        return {codeNumber([&] { table.openRecordFile(ResolvedName::program("ro/new.lst"), 1); }),
+                codeNumber([&] { table.openOutputFile(ResolvedName::program("ro/new"), 2); }),
+                codeNumber([&] { table.openOutputFile(ResolvedName::program("ro/dir.lst"), 2); }),
+                codeNumber([&] { table.openRecordFile(ResolvedName::program("ro/dir.lst"), 1); }),
                 codeNumber([&] { table.readRecord(1, 2, entry); }),
                 entry.sortText[35],
                 table.endOfFile(1),
                 codeNumber([&] { table.writeRecord(1, 1, entry); }),
-                codeNumber([&] { table.openInputFile("ro/dir.lst", 3); })};
+                codeNumber([&] { table.openInputFile(ResolvedName::program("ro/dir.lst"), 3); })};
     });
     SKIP_IF_REFUSED(codes);
     EXPECT_EQ(codes, (Codes{70, 70, 70, 0, 0, 'r', false, 75, 0}));
@@ -218,7 +227,7 @@ TEST_F(SystemRefusals, FileOfARunningProgramRaises70) {
     // posix_spawn returns once the program runs, and from then on its file is busy.
     ASSERT_EQ(posix_spawn(&pid, "./sleeper", nullptr, nullptr, argv, environ), 0);
     ChannelTable table;
-    int code = codeNumber([&] { table.openOutputFile("sleeper", 1); });
+    int code = codeNumber([&] { table.openOutputFile(ResolvedName::program("sleeper"), 1); });
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     if (code == 0)
@@ -236,13 +245,13 @@ TEST_F(SystemRefusals, RefusedAccessRaises75) {
             return {childSetupRefused};
         ChannelTable table;
         ListEntry entry;
-        return {codeNumber([&] { table.openRecordFile("locked", 1); }),
-                codeNumber([&] { table.openInputFile("locked", 1); }),
-                codeNumber([&] { table.openOutputFile("locked", 1); }),
-                codeNumber([&] { table.openRecordFile("new.lst", 1); }),
-                codeNumber([&] { table.openOutputFile("new", 1); }),
-                codeNumber([&] { table.openOutputFile("readonly.lst", 1); }),
-                codeNumber([&] { table.openRecordFile("READONLY.LST", 1); }),
+        return {codeNumber([&] { table.openRecordFile(ResolvedName::program("locked"), 1); }),
+                codeNumber([&] { table.openInputFile(ResolvedName::program("locked"), 1); }),
+                codeNumber([&] { table.openOutputFile(ResolvedName::program("locked"), 1); }),
+                codeNumber([&] { table.openRecordFile(ResolvedName::program("new.lst"), 1); }),
+                codeNumber([&] { table.openOutputFile(ResolvedName::program("new"), 1); }),
+                codeNumber([&] { table.openOutputFile(ResolvedName::program("readonly.lst"), 1); }),
+                codeNumber([&] { table.openRecordFile(ResolvedName::program("READONLY.LST"), 1); }),
                 codeNumber([&] { table.readRecord(1, 1, entry); }),
                 entry.firstText[0],
                 codeNumber([&] { table.writeRecord(1, 1, entry); })};
@@ -265,9 +274,9 @@ TEST_F(SystemRefusals, NoFreeFileHandle) {
         if (lowestFree < 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return {childSetupRefused};
         ChannelTable table;
-        return {codeNumber([&] { table.openRecordFile("dir.lst", 1); }),
-                codeNumber([&] { table.openOutputFile("sortdir", 2); }),
-                codeNumber([&] { table.openInputFile("sortdir3", 3); })};
+        return {codeNumber([&] { table.openRecordFile(ResolvedName::program("dir.lst"), 1); }),
+                codeNumber([&] { table.openOutputFile(ResolvedName::program("sortdir"), 2); }),
+                codeNumber([&] { table.openInputFile(ResolvedName::program("sortdir3"), 3); })};
     });
     SKIP_IF_REFUSED(codes);
     EXPECT_EQ(codes, (Codes{75, 67, 53}));
@@ -285,7 +294,7 @@ TEST_F(SystemRefusals, ShortRecordWriteRaises61AndFreesTheChannel) {
         if (!limitFileSize(1000))
             return {childSetupRefused};
         ChannelTable table;
-        table.openRecordFile("dir.lst", 3);
+        table.openRecordFile(ResolvedName::program("dir.lst"), 3);
         ListEntry entry;
         entry.sortText.fill('s');
         // The records wait in the block: the write that fills it sends it out and meets the limit.
@@ -297,7 +306,8 @@ TEST_F(SystemRefusals, ShortRecordWriteRaises61AndFreesTheChannel) {
         }
         return {code, failedAt == RecordChannel::blockRecords,
                 codeNumber([&] { table.endOfFile(3); }),
-                codeNumber([&] { table.openRecordFile("dir.lst", 3); }), codeNumber([&] {
+                codeNumber([&] { table.openRecordFile(ResolvedName::program("dir.lst"), 3); }),
+                codeNumber([&] {
                     table.writeRecord(3, failedAt + 1, entry);
                     table.closeAll();
                 })};
@@ -312,7 +322,7 @@ TEST_F(SystemRefusals, ShortTextWriteRaises61AndFreesTheChannel) {
         if (!limitFileSize(1000))
             return {childSetupRefused};
         ChannelTable table;
-        table.openOutputFile("sortdir", 2);
+        table.openOutputFile(ResolvedName::program("sortdir"), 2);
         std::string field(30, 'f');
         std::size_t failedAtLine = 0;
         int code = 0;
@@ -335,8 +345,8 @@ TEST_F(SystemRefusals, CloseAllStopsAtTheFailingChannel) {
         if (!limitFileSize(600))
             return {childSetupRefused};
         ChannelTable table;
-        table.openOutputFile("first", 1);
-        table.openOutputFile("second", 2);
+        table.openOutputFile(ResolvedName::program("first"), 1);
+        table.openOutputFile(ResolvedName::program("second"), 2);
         table.textOutput(1).writeBytes(std::string(700, '1'));
         table.textOutput(2).writeBytes("kept");
         return {codeNumber([&] { table.closeAll(); }), codeNumber([&] { table.textOutput(1); }),
@@ -355,8 +365,8 @@ TEST_F(SystemRefusals, FullFileSystemRaises61) {
         if (!privateMounts() || mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0)
             return {childSetupRefused};
         ChannelTable table;
-        table.openOutputFile("small/sortdir", 2);
-        table.openRecordFile("small/dir.lst", 1);
+        table.openOutputFile(ResolvedName::program("small/sortdir"), 2);
+        table.openRecordFile(ResolvedName::program("small/dir.lst"), 1);
         std::string field(30, 'f');
         int text = 0;
         for (std::size_t line = 0; line < 2 * TextOutputChannel::bufferSize / 100 && text == 0;

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         abort();
 
     ChannelTable table;
-    table.openInputFile(inputPath, 1);
+    table.openInputFile(ResolvedName::program(inputPath), 1);
     // Each value takes at least one byte, so a call per byte of the file is the most there is.
     for (size_t call = 0; call <= size; ++call) {
         bool atEnd = table.endOfFile(1);

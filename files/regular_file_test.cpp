@@ -40,9 +40,12 @@ TEST_F(IrregularFiles, EveryOpenRefusesThemWith75WithoutWaiting) {
         Codes found;
         ChannelTable table;
         for (const char* name : {"fifo", "socket", "device", "to-fifo"}) {
-            found.push_back(codeNumber([&] { table.openRecordFile(name, 1); }));
-            found.push_back(codeNumber([&] { table.openOutputFile(name, 2); }));
-            found.push_back(codeNumber([&] { table.openInputFile(name, 3); }));
+            found.push_back(
+                codeNumber([&] { table.openRecordFile(ResolvedName::program(name), 1); }));
+            found.push_back(
+                codeNumber([&] { table.openOutputFile(ResolvedName::program(name), 2); }));
+            found.push_back(
+                codeNumber([&] { table.openInputFile(ResolvedName::program(name), 3); }));
         }
         return found;
     });
@@ -54,21 +57,25 @@ TEST_F(IrregularFiles, RegularFilesOpenThroughSymlinksAndWithoutBlockingReads) {
     writeFile("list", std::string(96, 'a'));
     std::filesystem::create_symlink("list", "link");
     ChannelTable table;
-    table.openRecordFile("link", 1);
+    table.openRecordFile(ResolvedName::program("link"), 1);
     ListEntry entry;
     table.readRecord(1, 1, entry);
     EXPECT_EQ(entry.firstText[0], 'a');
-    table.openInputFile("link", 2);
+    table.openInputFile(ResolvedName::program("link"), 2);
     EXPECT_FALSE(table.endOfFile(2));
 }
 
 TEST_F(IrregularFiles, CommandFilesMustBeRegularOrMissing) {
     ASSERT_EQ(::mkfifo("sortdir3", 0644), 0);
     writeFile("sortdir2", "x");
-    EXPECT_EQ(codeOf([] { requireRegularForCommand("SORTDIR3"); }), ErrorCode::PathFileAccessError);
-    EXPECT_EQ(codeOf([] { requireRegularForCommand("sortdir2"); }), std::nullopt);
-    EXPECT_EQ(codeOf([] { requireRegularForCommand("missing"); }), std::nullopt);
-    EXPECT_EQ(codeOf([] { requireRegularForCommand("bad<name"); }), std::nullopt);
+    EXPECT_EQ(codeOf([] { requireRegularForCommand(ResolvedName::command("SORTDIR3")); }),
+              ErrorCode::PathFileAccessError);
+    EXPECT_EQ(codeOf([] { requireRegularForCommand(ResolvedName::command("sortdir2")); }),
+              std::nullopt);
+    EXPECT_EQ(codeOf([] { requireRegularForCommand(ResolvedName::command("missing")); }),
+              std::nullopt);
+    EXPECT_EQ(codeOf([] { requireRegularForCommand(ResolvedName::command("bad<name")); }),
+              std::nullopt);
 }
 
 }  // namespace

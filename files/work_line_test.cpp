@@ -65,12 +65,12 @@ class RoundTrip : public TempDirTest {
     /// every line back.
     std::vector<ListEntry> roundTrip(const std::vector<ListEntry>& entries) {
         ChannelTable table;
-        table.openOutputFile("sortdir", 2);
+        table.openOutputFile(ResolvedName::program("sortdir"), 2);
         for (const ListEntry& entry : entries)
             table.writeFields(2, entry.sortText, entry.firstText, entry.secondText);
         table.closeAll();
         EXPECT_EQ(readFile("sortdir").size(), entries.size() * 106);
-        table.openInputFile("sortdir", 1);
+        table.openInputFile(ResolvedName::program("sortdir"), 1);
         std::vector<ListEntry> read;
         while (!table.endOfFile(1)) {
             ListEntry entry;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -6,14 +8,22 @@
 #include <optional>
 #include <string>
 
+#include "core/memory_reserve.h"
 #include "core/signal_policy.h"
 #include "core/standard_descriptors.h"
+#include "core/system_io.h"
 #include "interpreter/failure_reason.h"
 #include "interpreter/interpreter.h"
 
 using namespace kelvora;
 
 int main(int argc, char** argv) {
+    // Before anything allocates: with no room for even the reserve, nothing has been touched, and
+    // the message is the one any refusal of memory gives.
+    if (!takeMemoryReserve()) {
+        writeAllOrGiveUp(STDERR_FILENO, "std::bad_alloc\n");
+        return 1;
+    }
     // Before anything is opened: no file of the command may become standard output or error.
     if (!openClosedStandardDescriptors())
         return 1;

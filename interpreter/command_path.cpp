@@ -1,15 +1,20 @@
 #include "interpreter/command_path.h"
 
 #include "interpreter/command_line.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
 
 namespace kelvora {
 
-std::optional<std::string> commandPath(std::string_view name) {
-    if (isNullDevice(name))
-        return "/dev/null";
-    return diskPathOf(examineCommandFileName(name));
+CommandPath::CommandPath(std::string_view name) {
+    if (isNullDevice(name)) {
+        path_ = "/dev/null";
+        return;
+    }
+    file_ = ResolvedName::command(name);
+    path_ = file_->diskPath();
+}
+
+std::optional<std::string> CommandPath::fault() const {
+    return file_ ? file_->fault() : std::nullopt;
 }
 
 }  // namespace kelvora

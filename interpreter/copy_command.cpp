@@ -12,7 +12,6 @@
 #include "interpreter/failure_reason.h"
 #include "interpreter/file_copy.h"
 #include "interpreter/file_descriptor.h"
-#include "names/file_name.h"
 #include "protection/copy_access.h"
 #include "protection/file_identity.h"
 #include "protection/regular_file.h"
@@ -74,8 +73,8 @@ FileHandle openSource(const std::string& path) {
 
 /// Why the command's `file`, `name`, has no path: the rule of the names it breaks, or a folder of
 /// its path that is not there (`message` says so on the screen).
-CommandReason noPath(const std::string& name, CommandFile file, const std::string& message) {
-    if (std::optional<std::string> fault = commandFileNameFault(name))
+CommandReason noPath(const CommandPath& name, CommandFile file, const std::string& message) {
+    if (std::optional<std::string> fault = name.fault())
         return {0, file, *fault};
     return {ENOENT, file, message};
 }
@@ -109,19 +108,22 @@ int copyCommand(const std::vector<std::string>& arguments, int output, int error
     const std::string& sourceName = arguments[0];
     const std::string& destinationName = arguments[1];
 
-    const std::optional<std::string> sourcePath = commandPath(sourceName);
+    // Each name is checked and resolved once for the whole command.
+    const CommandPath sourceFile(sourceName);
+    const std::optional<std::string>& sourcePath = sourceFile.path();
     const FileHandle source = sourcePath ? openSource(*sourcePath) : FileHandle();
     if (const int openError = errno; !source.valid()) {
         const std::string message = "File not found - " + sourceName;
         return notCopied(output, message, reason,
                          sourcePath ? CommandReason{openError, CommandFile::Read, message}
-                                    : noPath(sourceName, CommandFile::Read, message));
+                                    : noPath(sourceFile, CommandFile::Read, message));
     }
-    const std::optional<std::string> destination = commandPath(destinationName);
+    const CommandPath destinationFile(destinationName);
+    const std::optional<std::string>& destination = destinationFile.path();
     const std::string creationError = "File creation error - " + destinationName;
     if (!destination)
         return notCopied(output, creationError, reason,
-                         noPath(destinationName, CommandFile::Written, creationError));
+                         noPath(destinationFile, CommandFile::Written, creationError));
     try {
         if (*destination == "/dev/null") {
             const FileHandle discard(::open("/dev/null", O_WRONLY | O_CLOEXEC));

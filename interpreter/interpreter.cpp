@@ -68,7 +68,8 @@ FileHandle handleSettingErrno(const SystemResult<int>& opened) {
 /// a new one of this user's where the folder allows it, and refused where it does not; it is
 /// emptied only then.
 FileHandle openRedirection(const std::string& name, Direction direction) {
-    const std::optional<std::string> path = commandPath(name);
+    const CommandPath named(name);
+    const std::optional<std::string>& path = named.path();
     if (!path) {
         errno = 0;
         return FileHandle();

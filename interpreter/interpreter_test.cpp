@@ -22,6 +22,7 @@
 #include "core/command_reason.h"
 #include "interpreter/failure_reason.h"
 #include "names/file_name.h"
+#include "testing/name_readings.h"
 #include "testing/program_process.h"
 #include "testing/test_process.h"
 #include "testing/test_support.h"

@@ -14,18 +14,18 @@
 namespace kelvora {
 
 void runListingStage(Console& console, ChannelTable& channels, CommandShell& shell,
-                     ListingWriter& writer) {
+                     const ListingFiles& files, ListingWriter& writer) {
     const std::optional<CommandReason> copyFailure =
-        shell.copy(listingFile::listing, listingFile::previous, ToNul::joined);
+        shell.copy(files.listing, files.previous, ToNul::joined);
     // The old listing goes when the new one is begun: only once it is kept.
-    verifyBackup(listingFile::listing, listingFile::previous, copyFailure);
+    verifyBackup(files.listing, files.previous, copyFailure);
     // The listings hold the records of dir.lst, whatever list was sorted: neither is more open
     // than it.
-    channels.giveAccessOf(listingFile::list, listingFile::previous);
+    channels.protection().giveAccessOf(files.list, files.previous);
     console.setColor(15, 0);
     channels.closeAll();
-    channels.openRecordFile(listingFile::list, listingChannel::list);
-    channels.openOutputFile(listingFile::listing, listingChannel::output, listingChannel::list);
+    channels.openRecordFile(files.list, listingChannel::list);
+    channels.openOutputFile(files.listing, listingChannel::output, listingChannel::list);
 
     while (true) {
         console.locate(12, 17);

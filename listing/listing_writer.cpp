@@ -56,8 +56,8 @@ void echoEntryLine(Console& console, long long n, long long columnSplit, const s
 
 }  // namespace
 
-long long listingLineCount() {
-    const std::optional<long long> size = listFileSize(listingFile::list);
+long long listingLineCount(const ListingFiles& files) {
+    const std::optional<long long> size = listFileSize(files.list);
     if (!size)
         return -1;
     // A line ends the listing once its right record lies past the last whole one.

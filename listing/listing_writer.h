@@ -7,6 +7,7 @@ namespace kelvora {
 class ChannelTable;
 class Console;
 class StageEvents;
+struct ListingFiles;
 struct Progress;
 
 /// Writes the boxed two-column listing of the listing's record channel into its text channel,
@@ -32,8 +33,9 @@ class ListingWriter {
     std::uint64_t lineRecord_ = 0;
 };
 
-/// How many entry lines the writer writes for the listing's list as it is now: one for each
-/// record that pairs with one a column further on, and at least one; -1 when it cannot be seen.
-long long listingLineCount();
+/// How many entry lines the writer writes for the listing's list of `files` as it is now: one for
+/// each record that pairs with one a column further on, and at least one; -1 when it cannot be
+/// seen.
+long long listingLineCount(const ListingFiles& files);
 
 }  // namespace kelvora

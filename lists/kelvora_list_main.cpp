@@ -6,6 +6,7 @@
 
 #include "core/error_name.h"
 #include "core/failure.h"
+#include "core/memory_reserve.h"
 #include "core/signal_policy.h"
 #include "core/standard_descriptors.h"
 #include "core/system_io.h"
@@ -55,6 +56,12 @@ int run(const ListCommandLine& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything allocates: with no room for even the reserve, nothing has been touched, and
+    // the message is the one any refusal of memory gives.
+    if (!takeMemoryReserve()) {
+        writeAllOrGiveUp(STDERR_FILENO, "kelvora-list: std::bad_alloc\n");
+        return 1;
+    }
     // Before anything touches a signal: one ignored now stays ignored.
     ownSignals();
     // Before anything is opened: no file may become standard input, output or error.

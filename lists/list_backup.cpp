@@ -11,8 +11,6 @@
 #include "core/file_handle.h"
 #include "core/system_io.h"
 #include "interpreter/copy_command.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
 #include "protection/backup_check.h"
 #include "protection/command_files.h"
 
@@ -39,24 +37,23 @@ std::string copyMessages(int readEnd) {
 
 }  // namespace
 
-std::string makeBackup(std::string_view listFile, std::string_view backupName) {
+std::string makeBackup(const ResolvedName& listFile, const ResolvedName& backup) {
     // The copy puts a new file in the backup's place by rename, as the run's copy does.
-    checkCommandFiles(listFile, backupName, {}, Overwrite::ByRename);
+    checkCommandFiles(listFile, backup, {}, Overwrite::ByRename);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        throwFailure(ErrorCode::OutOfMemory, errno, std::string(backupName));
+        throwFailure(ErrorCode::OutOfMemory, errno, backup.given());
     const FileHandle readEnd(ends[0]);
     int status = 1;
     {
         const FileHandle writeEnd(ends[1]);
-        status = copyCommand({std::string(listFile), std::string(backupName)}, writeEnd.get(),
-                             writeEnd.get());
+        status = copyCommand({listFile.given(), backup.given()}, writeEnd.get(), writeEnd.get());
     }
     if (status != 0)
-        refuseWithReason(ErrorCode::PathFileAccessError, std::string(backupName),
+        refuseWithReason(ErrorCode::PathFileAccessError, backup.given(),
                          "could not be made: " + copyMessages(readEnd.get()));
-    verifyBackup(listFile, backupName);
-    return diskPathOf(examineCommandFileName(backupName)).value_or(std::string(backupName));
+    verifyBackup(listFile, backup);
+    return backup.diskPath().value_or(backup.given());
 }
 
 }  // namespace kelvora

@@ -20,9 +20,8 @@
 #include "lists/new_list.h"
 #include "lists/replaced_list.h"
 #include "lists/standard_output.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
 #include "names/list_names.h"
+#include "names/resolved_name.h"
 #include "protection/regular_file.h"
 
 namespace kelvora {
@@ -80,7 +79,8 @@ int runImport(const ListCommandLine& command) {
                       *fault);
     // The file the main program would find under this name, whatever its case; a new one gets
     // the name as given.
-    const std::optional<std::string> onDisk = diskPathOf(examineFileName(location.fileName));
+    const ResolvedName listFile = ResolvedName::program(location.fileName);
+    const std::optional<std::string> onDisk = listFile.diskPath();
     if (!onDisk)
         return refuse(command.list + ": not made, as its folder cannot be read");
     struct stat status {};
@@ -93,8 +93,8 @@ int runImport(const ListCommandLine& command) {
     ReplacedList* replaced = nullptr;
     std::unique_ptr<ListTarget> target;
     if (exists) {
-        auto list =
-            std::make_unique<ReplacedList>(*onDisk, command.list, location.fileName, names.backup);
+        auto list = std::make_unique<ReplacedList>(listFile, command.list,
+                                                   ResolvedName::command(names.backup));
         replaced = list.get();
         target = std::move(list);
     } else {

@@ -5,8 +5,6 @@
 #include <algorithm>
 
 #include "lists/list_backup.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
 
 namespace kelvora {
 
@@ -19,16 +17,15 @@ off_t sizeOf(const std::string& path) {
 
 }  // namespace
 
-ReplacedList::ReplacedList(const std::string& path, std::string givenName, std::string listFile,
-                           std::string backupName)
-    : listFile_(std::move(listFile)),
-      backupName_(std::move(backupName)),
-      guard_(path, {diskPathOf(examineCommandFileName(backupName_)).value_or(""), backupName_}),
-      replacement_(path, std::move(givenName), &guard_, guard_.backup()),
-      oldSize_(sizeOf(path)) {}
+ReplacedList::ReplacedList(const ResolvedName& listFile, std::string givenName, ResolvedName backup)
+    : listFile_(listFile),
+      backup_(std::move(backup)),
+      guard_(listFile_.requirePath(), {backup_.diskPath().value_or(""), backup_.given()}),
+      replacement_(listFile_.requirePath(), std::move(givenName), &guard_, guard_.backup()),
+      oldSize_(sizeOf(listFile_.requirePath())) {}
 
 void ReplacedList::complete(off_t size) {
-    backupOnDisk_ = makeBackup(listFile_, backupName_);
+    backupOnDisk_ = makeBackup(listFile_, backup_);
     // The list's one replacement: the rebuild's, by rename or in place. Nothing of the old list
     // is kept, so the part kept from it starts at its end (the guard makes sure it is still that
     // long).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lists/list_target.h"
+#include "names/resolved_name.h"
 #include "protection/list_guard.h"
 #include "protection/list_replacement.h"
 
@@ -14,12 +15,10 @@ namespace kelvora {
 /// owner or its other names; the list must still be the file it was when the import began.
 class ReplacedList : public ListTarget {
   public:
-    /// The list at `path` (through symlinks), named `givenName` in the messages, whose backup is
-    /// `backupName` as the main program names it; `listFile` is its name in the current folder
-    /// for the backup's copy. Raises the code of a list that may not be written or a folder
-    /// that takes no new file.
-    ReplacedList(const std::string& path, std::string givenName, std::string listFile,
-                 std::string backupName);
+    /// The existing list `listFile` in the current folder (through symlinks), named `givenName`
+    /// in the messages, whose backup is `backup` as the main program names it. Raises the code
+    /// of a list that may not be written or a folder that takes no new file.
+    ReplacedList(const ResolvedName& listFile, std::string givenName, ResolvedName backup);
 
     int handle() const override { return replacement_.handle(); }
     /// Makes the backup (makeBackup), then replaces the list.
@@ -28,8 +27,8 @@ class ReplacedList : public ListTarget {
     const std::string& backup() const { return backupOnDisk_; }
 
   private:
-    std::string listFile_;
-    std::string backupName_;
+    ResolvedName listFile_;
+    ResolvedName backup_;
     ListGuard guard_;
     ListReplacement replacement_;
     /// The list's size when the import began: nothing of it is kept.

@@ -6,6 +6,7 @@
 
 #include "core/failure.h"
 #include "names/file_name.h"
+#include "testing/name_readings.h"
 
 namespace kelvora {
 

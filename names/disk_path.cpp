@@ -73,13 +73,4 @@ Outcome<std::string> locateOnDisk(const FileName& name) {
     return path;
 }
 
-std::optional<std::string> diskPathOf(const Outcome<FileName>& checked) {
-    if (!checked)
-        return std::nullopt;
-    Outcome<std::string> path = locateOnDisk(*checked);
-    if (!path)
-        return std::nullopt;
-    return *std::move(path);
-}
-
 }  // namespace kelvora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "core/outcome.h"
@@ -12,9 +11,5 @@ namespace kelvora {
 /// directory (exact case first, then the first match in byte order); a last component with no
 /// match keeps the spelling passed. ErrorCode::PathNotFound (76) when a directory is missing.
 Outcome<std::string> locateOnDisk(const FileName& name);
-
-/// Where a name the check let through lies on the disk; nothing when the check refused it or a
-/// directory is missing. For questions about a file, not for opening one.
-std::optional<std::string> diskPathOf(const Outcome<FileName>& checked);
 
 }  // namespace kelvora

@@ -45,9 +45,6 @@ bool isForbidden(unsigned char c) {
     }
 }
 
-/// What happens to a ninth base-name character.
-enum class LongBase { ImpliedDot, Dropped };
-
 /// `text` in double quotes, for a rule's words.
 std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
@@ -73,11 +70,12 @@ std::optional<unsigned char> firstForbidden(std::string_view name) {
     return std::nullopt;
 }
 
-/// One component as the program spelled it, with the implied dot put in (or the long base name
-/// cut) and a written extension cut to three. "." and ".." come back unchanged. A component that
-/// makes a bad file name gives the rule it breaks in `rule` and nothing.
-std::optional<std::string> shapeComponent(std::string_view text, LongBase longBase,
-                                          std::string& rule) {
+/// One component as the program spelled it, with the implied dot put in (or, in the command
+/// interpreter's reading, the long base name cut) and a written extension cut to three. "." and
+/// ".." come back unchanged. A component that makes a bad file name gives the rule it breaks in
+/// `rule` and nothing. A ninth base-name character, where the readings part, clears `agree`.
+std::optional<std::string> shapeComponent(std::string_view text, NameReading reading,
+                                          std::string& rule, bool& agree) {
     if (text == "." || text == "..")
         return std::string(text);
     std::string shaped;
@@ -107,7 +105,9 @@ std::optional<std::string> shapeComponent(std::string_view text, LongBase longBa
             continue;
         }
         if (!hasDot) {
-            if (baseLength == maxBaseLength && longBase == LongBase::Dropped) {
+            if (baseLength == maxBaseLength)
+                agree = false;
+            if (baseLength == maxBaseLength && reading == NameReading::Command) {
                 continue;
             }
             if (baseLength == maxBaseLength) {
@@ -155,16 +155,11 @@ std::optional<std::size_t> currentDirectoryDepth() {
     return depth;
 }
 
-/// The check's answer: the checked name, or the code it raises and the rule the name breaks.
-struct Examined {
-    std::optional<FileName> name;
-    ErrorCode code{};
-    std::string rule;
-};
-
-Examined refused(ErrorCode code, std::string rule) {
-    return {std::nullopt, code, std::move(rule)};
+FileNameCheck refused(ErrorCode code, std::string rule, bool agree) {
+    return {std::nullopt, code, std::move(rule), agree};
 }
+
+}  // namespace
 
 // Length rule: a complete path may hold 129 characters, counted as the drive "C:", the root
 // separator and the components joined by separators. A name relative to the current directory
@@ -174,13 +169,15 @@ Examined refused(ErrorCode code, std::string rule) {
 //
 // Canonical names: "C:\A\B" for an absolute name, "C:A\B" (no root separator) for a relative
 // one, so a relative name never compares equal to an absolute one.
-Examined examineName(std::string_view name, LongBase longBase) {
+FileNameCheck checkName(std::string_view name, NameReading reading) {
+    bool agree = true;
     std::string_view rest = name;
     if (const std::optional<char> drive = driveLetter(rest)) {
         if (*drive != onlyDrive)
-            return refused(ErrorCode::DeviceUnavailable, "names drive " + std::string(1, *drive) +
-                                                             ":, and the only drive is " +
-                                                             std::string(1, onlyDrive) + ":");
+            return refused(ErrorCode::DeviceUnavailable,
+                           "names drive " + std::string(1, *drive) + ":, and the only drive is " +
+                               std::string(1, onlyDrive) + ":",
+                           agree);
         rest.remove_prefix(2);
     }
 
@@ -193,12 +190,12 @@ Examined examineName(std::string_view name, LongBase longBase) {
         const std::optional<std::size_t> depth = currentDirectoryDepth();
         if (!depth)
             return refused(ErrorCode::DeviceUnavailable,
-                           "is relative to a current folder that cannot be read");
+                           "is relative to a current folder that cannot be read", agree);
         climbLimit = *depth;
     }
 
     if (rest.empty())
-        return refused(ErrorCode::BadFileName, name.empty() ? "is empty" : "names no file");
+        return refused(ErrorCode::BadFileName, name.empty() ? "is empty" : "names no file", agree);
     std::vector<std::string> pieces;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= rest.size(); ++i) {
@@ -212,11 +209,11 @@ Examined examineName(std::string_view name, LongBase longBase) {
     for (const std::string& piece : pieces) {
         if (piece.empty())
             return refused(ErrorCode::BadFileName,
-                           "has an empty part (two separators together, or one at the end)");
+                           "has an empty part (two separators together, or one at the end)", agree);
         std::string rule;
-        std::optional<std::string> shaped = shapeComponent(piece, longBase, rule);
+        std::optional<std::string> shaped = shapeComponent(piece, reading, rule, agree);
         if (!shaped)
-            return refused(ErrorCode::BadFileName, std::move(rule));
+            return refused(ErrorCode::BadFileName, std::move(rule), agree);
         if (*shaped == ".")
             continue;
         if (*shaped == "..") {
@@ -226,14 +223,14 @@ Examined examineName(std::string_view name, LongBase longBase) {
                 ++climbs;
                 result.components.push_back(*shaped);
             } else {
-                return refused(ErrorCode::BadFileName, "climbs above the root with \"..\"");
+                return refused(ErrorCode::BadFileName, "climbs above the root with \"..\"", agree);
             }
             continue;
         }
         result.components.push_back(*std::move(shaped));
     }
     if (result.components.empty() || result.components.back() == "..")
-        return refused(ErrorCode::BadFileName, "names a folder, not a file");
+        return refused(ErrorCode::BadFileName, "names a folder, not a file", agree);
 
     std::string path;
     for (const std::string& component : result.components) {
@@ -245,54 +242,17 @@ Examined examineName(std::string_view name, LongBase longBase) {
         return refused(ErrorCode::BadFileName,
                        "is " + std::to_string(path.size() + 3) +
                            " characters long as a complete name (C:\\ and its parts), more than " +
-                           std::to_string(maxPathLength));
+                           std::to_string(maxPathLength),
+                       agree);
     result.canonical = (result.absolute ? "C:\\" : "C:") + path;
-    return {std::move(result), {}, {}};
-}
-
-Outcome<FileName> outcomeOf(Examined examined) {
-    if (!examined.name)
-        return examined.code;
-    return *std::move(examined.name);
-}
-
-std::optional<std::string> ruleOf(Examined examined) {
-    if (examined.name)
-        return std::nullopt;
-    return std::move(examined.rule);
-}
-
-/// The checked name, or the refusal naming `name` and saying which rule it breaks.
-FileName acceptedName(std::string_view name, Examined examined) {
-    if (!examined.name)
-        refuseWithReason(examined.code, std::string(name), std::move(examined.rule));
-    return *std::move(examined.name);
-}
-
-}  // namespace
-
-Outcome<FileName> examineFileName(std::string_view name) {
-    return outcomeOf(examineName(name, LongBase::ImpliedDot));
-}
-
-Outcome<FileName> examineCommandFileName(std::string_view name) {
-    return outcomeOf(examineName(name, LongBase::Dropped));
+    return {std::move(result), {}, {}, agree};
 }
 
 std::optional<std::string> fileNameFault(std::string_view name) {
-    return ruleOf(examineName(name, LongBase::ImpliedDot));
-}
-
-std::optional<std::string> commandFileNameFault(std::string_view name) {
-    return ruleOf(examineName(name, LongBase::Dropped));
-}
-
-FileName checkFileName(std::string_view name) {
-    return acceptedName(name, examineName(name, LongBase::ImpliedDot));
-}
-
-FileName checkCommandFileName(std::string_view name) {
-    return acceptedName(name, examineName(name, LongBase::Dropped));
+    FileNameCheck check = checkName(name, NameReading::Program);
+    if (check.name)
+        return std::nullopt;
+    return std::move(check.rule);
 }
 
 bool hasForbiddenCharacter(std::string_view name) {

@@ -22,28 +22,29 @@ struct FileName {
     bool absolute = false;
 };
 
-/// The file-name check: the checked name, or ErrorCode::BadFileName (64) or
-/// ErrorCode::DeviceUnavailable (68).
-Outcome<FileName> examineFileName(std::string_view name);
+/// Which reading of the file-name rules a name goes through: the program's, or the command
+/// interpreter's, which drops base-name characters beyond the eighth instead of starting an
+/// implied extension.
+enum class NameReading { Program, Command };
 
-/// The command interpreter's reading of a name: the same check, except that base-name characters
-/// beyond the eighth are dropped instead of starting an implied extension, so "books-lst.old"
-/// names BOOKS-LS.OLD.
-Outcome<FileName> examineCommandFileName(std::string_view name);
+/// The check's whole answer for one name: the checked name, or the code it raises and the rule
+/// the name breaks (the words of fileNameFault).
+struct FileNameCheck {
+    std::optional<FileName> name;
+    ErrorCode code{};
+    std::string rule;
+    /// The other reading gives the same answer: no part of the name has more than eight
+    /// characters before its dot, the one place where the two readings part.
+    bool bothReadingsAgree = true;
+};
+
+/// The file-name check by `reading`, its whole answer.
+FileNameCheck checkName(std::string_view name, NameReading reading);
 
 /// Which rule of the file-name check `name` breaks, in words that follow the name
 /// ("has a second dot", "holds the character ';', which a file name may not hold"); nothing when
 /// the check lets it through.
 std::optional<std::string> fileNameFault(std::string_view name);
-/// Which rule of the command interpreter's reading `name` breaks; nothing when it passes.
-std::optional<std::string> commandFileNameFault(std::string_view name);
-
-/// The file-name check for an operation: raises its refusal, its reason the rule the name
-/// breaks (fileNameFault).
-FileName checkFileName(std::string_view name);
-/// The command interpreter's reading for an operation: raises its refusal, its reason the rule
-/// the name breaks (commandFileNameFault).
-FileName checkCommandFileName(std::string_view name);
 
 /// Only the character rule of the check: true when `name` holds a control character, a wildcard
 /// or another character the check forbids (a drive colon excepted).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "names/file_name.h"
+#include "testing/name_readings.h"
 #include "testing/scratch_directory.h"
 
 namespace kelvora {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "names/file_name.h"
+#include "testing/name_readings.h"
 
 using namespace kelvora;
 

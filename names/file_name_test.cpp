@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/name_readings.h"
 #include "testing/test_support.h"
 
 namespace kelvora {

@@ -14,8 +14,6 @@
 #include "core/file_handle.h"
 #include "core/os_error.h"
 #include "core/system_io.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
 #include "protection/file_identity.h"
 #include "protection/own_file.h"
 #include "protection/regular_file.h"
@@ -104,31 +102,31 @@ FileHandle openVerifiedBackup(int list, const std::string& listName, const ListB
     return checkedBackup(list, listName, backup, std::nullopt);
 }
 
-void verifyBackup(std::string_view listFile, std::string_view backupName,
+void verifyBackup(const ResolvedName& listFile, const ResolvedName& backup,
                   const std::optional<CommandReason>& copyFailure) {
-    const std::optional<std::string> listPath = diskPathOf(examineFileName(listFile));
+    const std::optional<std::string> listPath = listFile.diskPath();
     if (!listPath)
         return;
-    const SystemResult<int> file = openRegularFile(*listPath, O_RDONLY, std::string(listFile));
+    const std::string& listName = listFile.given();
+    const SystemResult<int> file = openRegularFile(*listPath, O_RDONLY, listName);
     if (file.error() == ENOENT)
         return;
     if (!file.ok())
-        throwFailure(ErrorCode::PathFileAccessError, file.error(), std::string(listFile));
+        throwFailure(ErrorCode::PathFileAccessError, file.error(), listName);
     const FileHandle list(file.value());
     struct stat listStatus {};
     if (::fstat(list.get(), &listStatus) != 0)
-        throwFailure(ErrorCode::PathFileAccessError, errno, std::string(listFile));
+        throwFailure(ErrorCode::PathFileAccessError, errno, listName);
     if (listStatus.st_size == 0)
         return;
     // The backup is the file the interpreter's copy command wrote, named by its rules.
-    const std::optional<std::string> backupPath = diskPathOf(examineCommandFileName(backupName));
+    const std::optional<std::string> backupPath = backup.readBy(NameReading::Command).diskPath();
     if (!backupPath && copyFailure)
-        raiseCopyFailure(*copyFailure, std::string(listFile), std::string(backupName));
+        raiseCopyFailure(*copyFailure, listName, backup.given());
     if (!backupPath)
-        refuseWithReason(ErrorCode::PathFileAccessError, std::string(backupName),
+        refuseWithReason(ErrorCode::PathFileAccessError, backup.given(),
                          "cannot be found on the disk");
-    checkedBackup(list.get(), std::string(listFile), {*backupPath, std::string(backupName)},
-                  copyFailure);
+    checkedBackup(list.get(), listName, {*backupPath, backup.given()}, copyFailure);
 }
 
 ErrorCode copyFailureCode(int osError) {

@@ -7,6 +7,7 @@
 #include "core/command_reason.h"
 #include "core/error_code.h"
 #include "core/file_handle.h"
+#include "names/resolved_name.h"
 
 namespace kelvora {
 
@@ -23,13 +24,14 @@ struct ListBackup {
 FileHandle openVerifiedBackup(int list, const std::string& listName, const ListBackup& backup);
 
 /// Before the list file is exported and later rewritten: when `listFile` names an existing,
-/// non-empty file, `backupName` must name its backup as openVerifiedBackup() checks it; raises
-/// what that raises, and 75 when either is not a regular file. Names that fail the file-name
-/// check are left for the list file's open to report. When the copy that was to make the backup
-/// failed for `copyFailure` (CommandFile::Read being `listFile`, Written `backupName`), a backup
-/// that is missing or does not hold the list's bytes raises that cause instead: the code of
-/// copyFailureCode() with the system's errno on the file, or 75 with the interpreter's words.
-void verifyBackup(std::string_view listFile, std::string_view backupName,
+/// non-empty file, `backup` (read by the command interpreter's rules) must name its backup as
+/// openVerifiedBackup() checks it; raises what that raises, and 75 when either is not a regular
+/// file. Names that fail the file-name check are left for the list file's open to report. When the
+/// copy that was to make the backup failed for `copyFailure` (CommandFile::Read being `listFile`,
+/// Written `backup`), a backup that is missing or does not hold the list's bytes raises that cause
+/// instead: the code of copyFailureCode() with the system's errno on the file, or 75 with the
+/// interpreter's words.
+void verifyBackup(const ResolvedName& listFile, const ResolvedName& backup,
                   const std::optional<CommandReason>& copyFailure = std::nullopt);
 
 /// The code a backup copy that failed with the system error `osError` raises: the code of the

@@ -78,8 +78,10 @@ TEST(VerifyBackup, AfterAFailedCopyRaisesTheCopysCause) {
         if (c.backup == Backup::OthersSame && ::chown("dir-lst.old", alice.uid, alice.group) != 0)
             GTEST_SKIP() << "needs root: a file of another user's";
 
-        const std::optional<Failure> raised =
-            failureOf([&] { verifyBackup("dir.lst", "dir-lst.old", c.copyFailure); });
+        const std::optional<Failure> raised = failureOf([&] {
+            verifyBackup(ResolvedName::program("dir.lst"), ResolvedName::command("dir-lst.old"),
+                         c.copyFailure);
+        });
         ASSERT_EQ(raised.has_value(), c.raised.has_value()) << c.name;
         if (!raised)
             continue;
@@ -93,9 +95,17 @@ TEST(VerifyBackup, AfterAFailedCopyRaisesTheCopysCause) {
 TEST(VerifyBackup, AnEmptyOrMissingListNeedsNoBackup) {
     const CommandReason failure{EIO, CommandFile::Read, "read error: Input/output error"};
     ScratchDirectory dir;
-    EXPECT_EQ(codeOf([&] { verifyBackup("dir.lst", "dir-lst.old", failure); }), std::nullopt);
+    EXPECT_EQ(codeOf([&] {
+                  verifyBackup(ResolvedName::program("dir.lst"),
+                               ResolvedName::command("dir-lst.old"), failure);
+              }),
+              std::nullopt);
     writeFile("dir.lst", "");
-    EXPECT_EQ(codeOf([&] { verifyBackup("dir.lst", "dir-lst.old", failure); }), std::nullopt);
+    EXPECT_EQ(codeOf([&] {
+                  verifyBackup(ResolvedName::program("dir.lst"),
+                               ResolvedName::command("dir-lst.old"), failure);
+              }),
+              std::nullopt);
 }
 
 }  // namespace

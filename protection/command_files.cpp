@@ -7,12 +7,12 @@ namespace kelvora {
 
 namespace {
 
-void checkSource(std::string_view name) {
+void checkSource(const ResolvedName& name) {
     requireRegularForCommand(name);
 }
 
 /// Every check a file a command writes must pass, in one place for every command.
-void checkDestination(std::string_view name, std::span<const FileIdentity> protectedFiles,
+void checkDestination(const ResolvedName& name, std::span<const FileIdentity> protectedFiles,
                       Overwrite overwrite) {
     requireRegularForCommand(name);
     refuseUnsafeWriteTarget(name, protectedFiles, overwrite);
@@ -20,12 +20,15 @@ void checkDestination(std::string_view name, std::span<const FileIdentity> prote
 
 }  // namespace
 
-void checkCommandFiles(std::string_view source, std::string_view destination,
+void checkCommandFiles(const ResolvedName& source, const ResolvedName& destination,
                        std::span<const FileIdentity> protectedFiles, Overwrite overwrite) {
-    rejectForbiddenCharacters(source);
-    rejectForbiddenCharacters(destination);
-    checkSource(source);
-    checkDestination(destination, protectedFiles, overwrite);
+    rejectForbiddenCharacters(source.given());
+    rejectForbiddenCharacters(destination.given());
+    // The command reads both names by its own rules: each reading made once for all the checks.
+    const ResolvedName read = source.readBy(NameReading::Command);
+    const ResolvedName written = destination.readBy(NameReading::Command);
+    checkSource(read);
+    checkDestination(written, protectedFiles, overwrite);
 }
 
 }  // namespace kelvora

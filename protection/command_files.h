@@ -1,7 +1,8 @@
 #pragma once
 
 #include <span>
-#include <string_view>
+
+#include "names/resolved_name.h"
 
 #include "protection/file_identity.h"
 #include "protection/write_target_check.h"
@@ -16,7 +17,7 @@ namespace kelvora {
 /// read or write without end, and when `destination` is a symlink, one of `protectedFiles` (the
 /// list and its backup) under another name, or, written in place, a file with other names (see
 /// refuseUnsafeWriteTarget). Nothing has run when it raises.
-void checkCommandFiles(std::string_view source, std::string_view destination,
+void checkCommandFiles(const ResolvedName& source, const ResolvedName& destination,
                        std::span<const FileIdentity> protectedFiles, Overwrite overwrite);
 
 }  // namespace kelvora

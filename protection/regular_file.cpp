@@ -8,8 +8,6 @@
 
 #include "core/failure.h"
 #include "core/system_io.h"
-#include "names/disk_path.h"
-#include "names/file_name.h"
 
 namespace kelvora {
 
@@ -75,14 +73,10 @@ void refuseIrregularOpen(const std::string& path, int error, const std::string& 
         throwFailure(ErrorCode::PathFileAccessError, 0, givenName);
 }
 
-void requireRegularForCommand(std::string_view name) {
-    const Outcome<FileName> checked = examineCommandFileName(name);
-    if (!checked)
-        return;
-    const Outcome<std::string> path = locateOnDisk(*checked);
+void requireRegularForCommand(const ResolvedName& name) {
+    const std::optional<std::string> path = name.readBy(NameReading::Command).diskPath();
     if (path && isIrregularFile(*path))
-        refuseWithReason(ErrorCode::PathFileAccessError, std::string(name),
-                         "is not a regular file");
+        refuseWithReason(ErrorCode::PathFileAccessError, name.given(), "is not a regular file");
 }
 
 }  // namespace kelvora

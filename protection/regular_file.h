@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/system_result.h"
+#include "names/resolved_name.h"
 
 namespace kelvora {
 
@@ -35,10 +36,11 @@ SystemResult<int> openRegularFile(const std::string& path, int flags, const std:
 void refuseIrregularOpen(const std::string& path, int error, const std::string& givenName,
                          Links links);
 
-/// Before a command that reads or writes `name` (read by the command interpreter's rules) runs:
+/// Before a command that reads or writes `name` (read by the command interpreter's rules,
+/// whatever reading it was made by) runs:
 /// raises ErrorCode::PathFileAccessError (75) when it names something that is not a regular file,
 /// on which the command could block or which it would write into. A name that fails the check
 /// or names nothing passes.
-void requireRegularForCommand(std::string_view name);
+void requireRegularForCommand(const ResolvedName& name);
 
 }  // namespace kelvora

@@ -192,18 +192,18 @@ CommandShell::CommandShell(Console& console, ChannelTable& channels,
                            std::vector<std::string> environment)
     : console_(console), channels_(channels), environment_(std::move(environment)) {}
 
-std::optional<CommandReason> CommandShell::copy(std::string_view from, std::string_view to,
+std::optional<CommandReason> CommandShell::copy(const ResolvedName& from, const ResolvedName& to,
                                                 ToNul quiet) {
     // The copy puts a new file in the destination's place by rename.
-    checkCommandFiles(from, to, channels_.protectedFiles(), Overwrite::ByRename);
+    checkCommandFiles(from, to, channels_.protection().protectedFiles(), Overwrite::ByRename);
     const std::string_view toNul = quiet == ToNul::spaced ? " > nul" : " >nul";
-    return runCommand("copy " + std::string(from) + " " + std::string(to) + std::string(toNul));
+    return runCommand("copy " + from.given() + " " + to.given() + std::string(toNul));
 }
 
-std::optional<CommandReason> CommandShell::sort(std::string_view from, std::string_view to) {
+std::optional<CommandReason> CommandShell::sort(const ResolvedName& from, const ResolvedName& to) {
     // The sort's output redirection cuts the file and writes it in place.
-    checkCommandFiles(from, to, channels_.protectedFiles(), Overwrite::InPlace);
-    return runCommand("sort < " + std::string(from) + " >" + std::string(to));
+    checkCommandFiles(from, to, channels_.protection().protectedFiles(), Overwrite::InPlace);
+    return runCommand("sort < " + from.given() + " >" + to.given());
 }
 
 std::optional<CommandReason> CommandShell::runCommand(std::string_view text) {

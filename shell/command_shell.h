@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/command_reason.h"
+#include "names/resolved_name.h"
 
 namespace kelvora {
 
@@ -31,13 +32,14 @@ class CommandShell {
     /// the null device; returns why the copy failed, as runCommand does (CommandFile::Read is
     /// `from`, CommandFile::Written `to`). Raises what checkCommandFiles(from, to) raises before
     /// anything runs, then what runCommand raises.
-    std::optional<CommandReason> copy(std::string_view from, std::string_view to, ToNul quiet);
+    std::optional<CommandReason> copy(const ResolvedName& from, const ResolvedName& to,
+                                      ToNul quiet);
 
     /// Sorts the lines of `from` into `to` with the interpreter's sort filter ("sort < FROM >TO");
     /// returns why the sort failed, as runCommand does (CommandFile::Read is `from`,
     /// CommandFile::Written `to`). Raises what checkCommandFiles(from, to) raises before anything
     /// runs, then what runCommand raises.
-    std::optional<CommandReason> sort(std::string_view from, std::string_view to);
+    std::optional<CommandReason> sort(const ResolvedName& from, const ResolvedName& to);
 
     /// Hands `text` to the interpreter with "/C" and waits for it. Raises
     /// ErrorCode::IllegalFunctionCall (5) when the text is longer than 124 characters or the

@@ -288,13 +288,15 @@ TEST_F(CommandShellTest, TypedCommandsCheckEveryNameBeforeAnythingRuns) {
         const std::optional<ErrorCode> code = codeOf([&] {
             switch (c.command) {
                 case Command::copySpaced:
-                    shell.copy(c.from, c.to, ToNul::spaced);
+                    shell.copy(ResolvedName::program(c.from), ResolvedName::command(c.to),
+                               ToNul::spaced);
                     break;
                 case Command::copyJoined:
-                    shell.copy(c.from, c.to, ToNul::joined);
+                    shell.copy(ResolvedName::program(c.from), ResolvedName::command(c.to),
+                               ToNul::joined);
                     break;
                 case Command::sort:
-                    shell.sort(c.from, c.to);
+                    shell.sort(ResolvedName::program(c.from), ResolvedName::program(c.to));
                     break;
             }
         });
@@ -360,7 +362,7 @@ TEST_F(CommandShellTest, TheReasonComesOnAPipeOfItsOwn) {
 // run.
 TEST_F(CommandShellTest, TheReasonPipeReachesTheInterpreterAlone) {
     writeFile("open.lst", "records");
-    channels.openRecordFile("open.lst", 1);
+    channels.openRecordFile(ResolvedName::program("open.lst"), 1);
     const std::string comspec = script(
         "descriptors",
         "echo \"$KELVORA_REASON_FD\" > \"$PWD/variable\"; env | grep -c '^KELVORA_REASON_FD=' > "
@@ -423,14 +425,18 @@ TEST_F(CommandShellTest, TheProgramsCommandLinesWithTheRealInterpreter) {
     EXPECT_EQ(console.screen().cursorRow(), 2);
 
     CommandShell shell(console, channels, environment);
-    EXPECT_EQ(shell.copy("dir.lst", "dir-lst.old", ToNul::spaced), std::nullopt);
-    EXPECT_EQ(shell.copy("dir", "dir.old", ToNul::joined),
-              (CommandReason{ENOENT, CommandFile::Read, "File not found - dir"}));
+    EXPECT_EQ(shell.copy(ResolvedName::program("dir.lst"), ResolvedName::command("dir-lst.old"),
+                         ToNul::spaced),
+              std::nullopt);
+    EXPECT_EQ(
+        shell.copy(ResolvedName::program("dir"), ResolvedName::command("dir.old"), ToNul::joined),
+        (CommandReason{ENOENT, CommandFile::Read, "File not found - dir"}));
     // An entry for the reason pipe in the program's own environment (a run started by a command)
     // gives way to this run's pipe: the interpreter reads the first entry it finds.
     CommandShell nested(console, channels, {environment.front(), "KELVORA_REASON_FD=1"});
-    EXPECT_EQ(nested.copy("dir", "dir.old", ToNul::joined),
-              (CommandReason{ENOENT, CommandFile::Read, "File not found - dir"}));
+    EXPECT_EQ(
+        nested.copy(ResolvedName::program("dir"), ResolvedName::command("dir.old"), ToNul::joined),
+        (CommandReason{ENOENT, CommandFile::Read, "File not found - dir"}));
 }
 
 }  // namespace

@@ -8,34 +8,34 @@
 #include "core/stage_events.h"
 #include "files/channel_table.h"
 #include "files/list_size_limit.h"
-#include "names/list_names.h"
 #include "protection/backup_check.h"
 #include "shell/command_shell.h"
+#include "stages/run_files.h"
 #include "stages/work_files.h"
 
 namespace kelvora {
 
-long long exportLineCount(const ListNames& names) {
-    const std::optional<long long> size = listFileSize(names.listFile);
+long long exportLineCount(const RunFiles& files) {
+    const std::optional<long long> size = listFileSize(files.list);
     return size ? *size / static_cast<long long>(sizeof(ListEntry)) + 1 : -1;
 }
 
 long long runBackupAndExport(Console& console, ChannelTable& channels, CommandShell& shell,
-                             const ListNames& names, StageEvents& events) {
-    refuseListBeyondRecordLimit(names.listFile);
+                             const RunFiles& files, StageEvents& events) {
+    refuseListBeyondRecordLimit(files.list);
     const std::optional<CommandReason> copyFailure =
-        shell.copy(names.listFile, names.backup, ToNul::spaced);
+        shell.copy(files.list, files.backup, ToNul::spaced);
     channels.closeAll();
-    verifyBackup(names.listFile, names.backup, copyFailure);
-    channels.openRecordFile(names.listFile, channel::exportList);
-    channels.guardList(names.listFile, names.backup);
-    channels.openOutputFile(workFile::exported, channel::exportOutput);
+    verifyBackup(files.list, files.backup, copyFailure);
+    channels.openRecordFile(files.list, channel::exportList);
+    channels.protection().guardList(files.list, files.backup);
+    channels.openOutputFile(files.exported, channel::exportOutput);
 
     console.locate(12, 27);
     printText(console, "Backing up the ", Separator::LineEnd);
     console.setColor(15, 0);
     console.locate(12, 43);
-    printText(console, names.listFile, Separator::Nothing);
+    printText(console, files.list.given(), Separator::Nothing);
     printText(console, " file", Separator::LineEnd);
     drawStatusFrame(console);
     console.clearWindow();

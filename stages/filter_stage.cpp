@@ -5,13 +5,15 @@
 #include "console/console.h"
 #include "core/stage_events.h"
 #include "files/channel_table.h"
+#include "stages/run_files.h"
 #include "stages/work_files.h"
 
 namespace kelvora {
 
-FilterResult runFilter(Console& console, ChannelTable& channels, StageEvents& events) {
-    channels.openInputFile(workFile::exported, channel::filterInput);
-    channels.openOutputFile(workFile::filtered, channel::filterOutput);
+FilterResult runFilter(Console& console, ChannelTable& channels, const RunFiles& files,
+                       StageEvents& events) {
+    channels.openInputFile(files.exported, channel::filterInput);
+    channels.openOutputFile(files.filtered, channel::filterOutput);
     console.clearWindow();
     console.resetWindow();
     console.setColor(15, 0);

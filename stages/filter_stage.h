@@ -7,6 +7,7 @@ namespace kelvora {
 class ChannelTable;
 class Console;
 class StageEvents;
+struct RunFiles;
 
 /// What the filter did.
 struct FilterResult {
@@ -17,8 +18,9 @@ struct FilterResult {
     long long blankLine = 0;
 };
 
-/// Copies the lines of `sortdir` to `sortdir2` up to, not including, the first blank entry,
-/// telling `events` of each line read.
-FilterResult runFilter(Console& console, ChannelTable& channels, StageEvents& events);
+/// Copies the lines of `sortdir` to `sortdir2` (as `files` has them) up to, not including, the
+/// first blank entry, telling `events` of each line read.
+FilterResult runFilter(Console& console, ChannelTable& channels, const RunFiles& files,
+                       StageEvents& events);
 
 }  // namespace kelvora

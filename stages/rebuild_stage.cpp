@@ -12,8 +12,8 @@
 #include "core/failure.h"
 #include "core/stage_events.h"
 #include "files/channel_table.h"
-#include "names/list_names.h"
 #include "protection/list_replacement.h"
+#include "stages/run_files.h"
 #include "stages/work_files.h"
 
 namespace kelvora {
@@ -34,7 +34,7 @@ std::string entriesFault(const EntryTally& found, const EntryTally& wanted,
 
 }  // namespace
 
-void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
+void runRebuild(Console& console, ChannelTable& channels, const RunFiles& files,
                 const EntryTally& sorted, const EntryTally& copied, StageEvents& events) {
     channels.closeAll();
     console.clearWindow();
@@ -44,17 +44,17 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
     printText(console, std::string(24, ' '), Separator::LineEnd);
     console.locate(12, 27);
     printText(console, "Writing new ", Separator::Nothing);
-    printText(console, names.listFile, Separator::LineEnd);
+    printText(console, files.list.given(), Separator::LineEnd);
     drawStatusFrame(console);
     if (sorted != copied)
-        refuseWithReason(ErrorCode::InputPastEndOfFile, std::string(workFile::sorted),
+        refuseWithReason(ErrorCode::InputPastEndOfFile, files.sorted.given(),
                          entriesFault(sorted, copied, "that went into the sort"));
 
     // The sorted records go into a new file that replaces the list only once it is complete and
     // holds the entries the reorder wrote: what is read back is checked as the sort's result is.
     const std::unique_ptr<ListReplacement> replacement =
-        channels.openReplacement(names.listFile, channel::rebuildList);
-    channels.openInputFile(workFile::reordered, channel::rebuildInput);
+        channels.openReplacement(files.list, channel::rebuildList);
+    channels.openInputFile(files.reordered, channel::rebuildInput);
     EntryTally readBack;
     ListEntry entry;
     const HoldingWindowLines holding(console);
@@ -69,7 +69,7 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
     }
     channels.closeAll();
     if (readBack != sorted)
-        refuseWithReason(ErrorCode::InputPastEndOfFile, std::string(workFile::reordered),
+        refuseWithReason(ErrorCode::InputPastEndOfFile, files.reordered.given(),
                          entriesFault(readBack, sorted, "that the reorder wrote"));
     replacement->replaceList(sorted.count() * static_cast<off_t>(sizeof(ListEntry)));
 
@@ -78,9 +78,9 @@ void runRebuild(Console& console, ChannelTable& channels, const ListNames& names
     console.locate(23, 9);
     printText(console, "Your ", Separator::LineEnd);
     console.locate(23, 14);
-    printText(console, names.listFile, Separator::Nothing);
+    printText(console, files.list.given(), Separator::Nothing);
     printText(console, " file has been backed up to a file named ", Separator::Nothing);
-    printText(console, names.backup + ".", Separator::LineEnd);
+    printText(console, files.backup.given() + ".", Separator::LineEnd);
 }
 
 }  // namespace kelvora

@@ -7,10 +7,10 @@ namespace kelvora {
 class ChannelTable;
 class Console;
 class StageEvents;
-struct ListNames;
+struct RunFiles;
 
 /// Writes the sorted entries of `sortdir4`, as many as `sorted` counts (`entryCount`), as records
-/// 1 to `entryCount` of a new file followed by the rest of the list file of `names`, puts it in
+/// 1 to `entryCount` of a new file followed by the rest of the list file of `files`, puts it in
 /// the list's place (see ListReplacement) and says where the backup went; a failure on the way
 /// leaves the list as it was, or in its backup. Raises ErrorCode::InputPastEndOfFile (62) before
 /// writing anything when `sorted`, the tally of the entries the sort returned (and the reorder
@@ -18,7 +18,7 @@ struct ListNames;
 /// when the entries read back from `sortdir4` are not those `sorted` counts: a result that lost,
 /// repeated or replaced entries must not overwrite the list. Tells `events` of each record
 /// written.
-void runRebuild(Console& console, ChannelTable& channels, const ListNames& names,
+void runRebuild(Console& console, ChannelTable& channels, const RunFiles& files,
                 const EntryTally& sorted, const EntryTally& copied, StageEvents& events);
 
 }  // namespace kelvora

@@ -4,13 +4,15 @@
 #include "console/print.h"
 #include "core/stage_events.h"
 #include "files/channel_table.h"
+#include "stages/run_files.h"
 #include "stages/work_files.h"
 
 namespace kelvora {
 
-EntryTally runReorder(Console& console, ChannelTable& channels, StageEvents& events) {
-    channels.openInputFile(workFile::sorted, channel::reorderInput);
-    channels.openOutputFile(workFile::reordered, channel::reorderOutput);
+EntryTally runReorder(Console& console, ChannelTable& channels, const RunFiles& files,
+                      StageEvents& events) {
+    channels.openInputFile(files.sorted, channel::reorderInput);
+    channels.openOutputFile(files.reordered, channel::reorderOutput);
     EntryTally read;
     ListEntry entry;
     const HoldingWindowLines holding(console);

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -54,10 +58,25 @@ class ProgramProcess {
 
     pid_t pid() const { return child_.pid(); }
 
-    /// Types `keys` (13 is Enter); whether all of them went in.
+    /// Types `keys` (13 is Enter); whether all of them went in. A program that ends without
+    /// reading them (a refused command line) leaves them unread: the write fails with EPIPE, and
+    /// the SIGPIPE it raises is taken here instead of ending the test.
     bool type(std::string_view keys) {
-        if (::write(input_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()))
+        sigset_t brokenPipe;
+        sigset_t before;
+        ::sigemptyset(&brokenPipe);
+        ::sigaddset(&brokenPipe, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+        const ssize_t written = ::write(input_, keys.data(), keys.size());
+        const int error = errno;
+        if (written < 0 && error == EPIPE) {
+            const timespec now{};
+            ::sigtimedwait(&brokenPipe, nullptr, &now);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (written == static_cast<ssize_t>(keys.size()))
             return true;
+        errno = error;
         ::perror("ProgramProcess::type");
         return false;
     }

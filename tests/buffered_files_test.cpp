@@ -23,8 +23,8 @@ TEST(BufferedFiles, CommandsSeeEveryByteWrittenSoFar) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(30);
     ProgramRun run;
-    run.channels.openOutputFile("sortdir2", 4);
-    run.channels.openRecordFile("dir.lst", 1);
+    run.channels.openOutputFile(ResolvedName::program("sortdir2"), 4);
+    run.channels.openRecordFile(ResolvedName::program("dir.lst"), 1);
     for (std::size_t n = 0; n + 1 < records.size(); ++n) {
         const ListEntry entry = entryOf(records[n]);
         run.channels.writeFields(4, entry.sortText, entry.firstText, entry.secondText);
@@ -56,8 +56,8 @@ TEST(BufferedFiles, TheBreakKeysWriteOutWhatIsPending) {
     ScratchDirectory dir;
     const std::vector<std::string> records = mixedCaseRecords(5);
     ProgramRun run;
-    run.channels.openOutputFile("sortdir", 2);
-    run.channels.openRecordFile("dir.lst", 1);
+    run.channels.openOutputFile(ResolvedName::program("sortdir"), 2);
+    run.channels.openRecordFile(ResolvedName::program("dir.lst"), 1);
     for (std::size_t n = 0; n < records.size(); ++n) {
         const ListEntry entry = entryOf(records[n]);
         run.channels.writeFields(2, entry.sortText, entry.firstText, entry.secondText);

@@ -15,6 +15,7 @@
 #include "testing/list_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/shared_folder.h"
+#include "testing/shell_output.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -23,22 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// What `command` prints on standard output, with its exit status.
-std::pair<int, std::string> outputOf(const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, text};
-    char buffer[4096];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        text.append(buffer, count);
-    return {::pclose(pipe), text};
-}
-
 /// The list's ACL and extended attributes, as the system's tools show them.
 std::string attributesOf(const char* name) {
-    const auto [aclStatus, acl] = outputOf(std::string("getfacl -p ") + name);
-    const auto [xattrStatus, xattrs] = outputOf(std::string("getfattr -d -m - ") + name);
+    const auto [aclStatus, acl] = shellOutput(std::string("getfacl -p ") + name);
+    const auto [xattrStatus, xattrs] = shellOutput(std::string("getfattr -d -m - ") + name);
     return aclStatus == 0 && xattrStatus == 0 ? acl + xattrs : "no tools";
 }
 

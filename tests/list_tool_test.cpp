@@ -26,6 +26,7 @@
 #include "testing/program_process.h"
 #include "testing/run_support.h"
 #include "testing/scratch_directory.h"
+#include "testing/shell_output.h"
 #include "testing/test_support.h"
 
 namespace kelvora {
@@ -52,19 +53,6 @@ ToolRun runTool(const std::vector<std::string>& arguments, std::string_view inpu
     result.output = run.output();
     result.error = run.error();
     return result;
-}
-
-/// Runs `command` with /bin/sh in the current folder: its exit status and standard output.
-std::pair<int, std::string> shell(const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, text};
-    char buffer[4096];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        text.append(buffer, count);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
 // The first list a user makes, sorted by kelvora and shown again.
@@ -135,7 +123,7 @@ TEST(ListTool, TheExampleListGoesToCsvAndBackByteForByte) {
 
     const std::string tool = listToolPath();
     const auto [status, output] =
-        shell(tool + " export '" + exampleListPath() + "' | " + tool + " import copy.lst");
+        shellOutput(tool + " export '" + exampleListPath() + "' | " + tool + " import copy.lst");
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(readFile("copy.lst") == example) << "copy.lst differs from examples/dir.lst";
 }
@@ -500,7 +488,7 @@ TEST(ListTool, ANewListTakesItsNameOnlyWhileItIsFree) {
 /// standard output.
 std::pair<int, std::string> python(const std::string& script, const std::string& arguments) {
     writeFile("script.py", script);
-    return shell("python3 script.py " + arguments);
+    return shellOutput("python3 script.py " + arguments);
 }
 
 // Python's csv module writes rows a list is made of (a byte-order mark, CR LF line ends, quotes,
@@ -508,7 +496,7 @@ std::pair<int, std::string> python(const std::string& script, const std::string&
 // through import, every byte of the list again.
 TEST(ListTool, ReadsWhatPythonsCsvModuleWritesAndTheOtherWayRound) {
     ScratchDirectory dir;
-    if (shell("command -v python3 >/dev/null").first != 0)
+    if (shellOutput("command -v python3 >/dev/null").first != 0)
         GTEST_SKIP() << "needs python3 (scripts/install-packages test installs it)";
     const std::string writer = R"(import csv, sys
 rows = [["Ann", "Smith, Jr.", 'say "hi"'],

@@ -11,6 +11,7 @@
 #include "core/progress.h"
 #include "core/stage_events.h"
 #include "files/list_entry.h"
+#include "listing/listing_files.h"
 #include "listing/listing_stage.h"
 #include "listing/listing_writer.h"
 #include "testing/fake_interpreter.h"
@@ -40,7 +41,7 @@ struct ListingRun : ProgramRun {
         Progress progress;
         StageEvents unwatched;
         ListingWriter writer(console, channels, progress, unwatched);
-        runListingStage(console, channels, shell, writer);
+        runListingStage(console, channels, shell, ListingFiles::resolve(), writer);
         channels.closeAll();
         linesWritten = progress.listingLinesWritten;
         lastRecord = writer.lineRecord();

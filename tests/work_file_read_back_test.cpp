@@ -24,6 +24,7 @@
 #include "stages/filter_stage.h"
 #include "stages/rebuild_stage.h"
 #include "stages/reorder_stage.h"
+#include "stages/run_files.h"
 #include "stages/sort_stage.h"
 #include "testing/list_fixtures.h"
 #include "testing/programs_for_any_user.h"
@@ -64,7 +65,7 @@ std::string stagesAsBob(const fs::path& folder, Stage after, const std::function
         if (!actAs(bob))
             return childSetupRefused;
         ProgramRun run(interpreter);
-        const ListNames names = ListNames::of("dir");
+        const RunFiles files = RunFiles::of(ListNames::of("dir"));
         const auto changeAfter = [&](Stage stage) {
             if (stage != after)
                 return;
@@ -76,16 +77,16 @@ std::string stagesAsBob(const fs::path& folder, Stage after, const std::function
         };
         const std::optional<Failure> failure = failureOf([&] {
             StageEvents unwatched;
-            runBackupAndExport(run.console, run.channels, run.shell, names, unwatched);
+            runBackupAndExport(run.console, run.channels, run.shell, files, unwatched);
             changeAfter(Stage::Export);
-            const EntryTally copied = runFilter(run.console, run.channels, unwatched).copied;
-            runSortStage(run.console, run.channels, run.shell, names);
+            const EntryTally copied = runFilter(run.console, run.channels, files, unwatched).copied;
+            runSortStage(run.console, run.channels, run.shell, files);
             changeAfter(Stage::Sort);
-            const EntryTally sorted = runReorder(run.console, run.channels, unwatched);
+            const EntryTally sorted = runReorder(run.console, run.channels, files, unwatched);
             // The rebuild closes them first: the change comes once sortdir4 is complete.
             run.channels.closeAll();
             changeAfter(Stage::Reorder);
-            runRebuild(run.console, run.channels, names, sorted, copied, unwatched);
+            runRebuild(run.console, run.channels, files, sorted, copied, unwatched);
         });
         run.channels.closeAllQuietly();
         return writeAll(report, outcomeOf(failure)).ok() ? 0 : 1;
@@ -213,23 +214,23 @@ TEST(WorkFileReadBack, EntriesReadBackFromSortdir4AreThoseTheReorderWrote) {
     const std::vector<std::string> records = mixedCaseRecords(30);
     const std::string list = joined(records);
     writeFile("dir.lst", list);
-    const ListNames names = ListNames::of("dir");
+    const RunFiles files = RunFiles::of(ListNames::of("dir"));
     EntryTally copied;
     EntryTally sorted;
     StageEvents unwatched;
     {
         ProgramRun run;
-        runBackupAndExport(run.console, run.channels, run.shell, names, unwatched);
-        copied = runFilter(run.console, run.channels, unwatched).copied;
-        runSortStage(run.console, run.channels, run.shell, names);
-        sorted = runReorder(run.console, run.channels, unwatched);
+        runBackupAndExport(run.console, run.channels, run.shell, files, unwatched);
+        copied = runFilter(run.console, run.channels, files, unwatched).copied;
+        runSortStage(run.console, run.channels, run.shell, files);
+        sorted = runReorder(run.console, run.channels, files, unwatched);
         run.channels.closeAll();
     }
     writeFile("sortdir4", forged("sortdir4"));
 
     ProgramRun rebuild;
     const std::optional<Failure> failure = failureOf(
-        [&] { runRebuild(rebuild.console, rebuild.channels, names, sorted, copied, unwatched); });
+        [&] { runRebuild(rebuild.console, rebuild.channels, files, sorted, copied, unwatched); });
     EXPECT_EQ(outcomeOf(failure),
               "62: sortdir4: holds other entries than the 30 that the reorder "
               "wrote");
