@@ -5,7 +5,8 @@
 // time per line. The ratio is the median of the five pairs' ratios, each of a run of ours and the
 // run of `sort` right after it, so that it holds when the machine's speed drifts during the runs.
 // Beside them the engine alone: sortLines on the same files in this process, with no program
-// started.
+// started. Each size is measured on all the cores this program may use, then, beside it, on two
+// of them (this process and the programs it starts pinned there, both sorts given two threads).
 //
 // usage: sort_bench [LINES...]    (default: 1000000 10000000)
 // environment: KELVORA_COMMAND (the interpreter; default beside this program's build tree),
@@ -176,45 +177,60 @@ int main(int argc, char** argv) {
     const std::string budget = memory ? memory : "256M";
     const char* tmp = std::getenv("TMPDIR");
     const std::string directory = tmp && *tmp ? tmp : "/tmp";
-    cpu_set_t set;
-    sched_getaffinity(0, sizeof set, &set);
-    const int threads = CPU_COUNT(&set);
+    cpu_set_t all;
+    sched_getaffinity(0, sizeof all, &all);
+    // The first two of them.
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            CPU_SET(cpu, &two);
+    std::vector<cpu_set_t> coreSets{all};
+    if (CPU_COUNT(&all) > 2)
+        coreSets.push_back(two);
 
-    std::printf("threads %d, memory budget %s, files in %s\n", threads, budget.c_str(),
-                directory.c_str());
-    kelvora::SortOptions engine;
-    engine.memoryBudget = kelvora::parseMemoryBudget(budget);
-    engine.temporaryDirectory = directory;
-    engine.threads = static_cast<unsigned>(threads);
-    std::printf("%10s %8s %9s %8s %9s %9s %7s %10s %10s %s\n", "lines", "MB", "ours s", "ns/line",
-                "engine s", "gnu s", "ratio", "ours MiB", "gnu MiB", "same");
+    std::printf("cores: %d of the machine's %ld, then two of them; memory budget %s, files in %s\n",
+                CPU_COUNT(&all), sysconf(_SC_NPROCESSORS_ONLN), budget.c_str(), directory.c_str());
+    std::printf("%10s %5s %8s %9s %8s %9s %9s %7s %10s %10s %s\n", "lines", "cores", "MB", "ours s",
+                "ns/line", "engine s", "gnu s", "ratio", "ours MiB", "gnu MiB", "same");
     for (long lines : counts) {
         const std::string input = directory + "/kelvora-bench-in";
         const std::string ours = directory + "/kelvora-bench-ours";
         const std::string gnu = directory + "/kelvora-bench-gnu";
         generate(input, lines);
-        // Alternate the two and take each one's median: the page cache and the disk treat the
-        // first and the later runs differently.
-        std::vector<Measure> oursRuns;
-        std::vector<Measure> gnuRuns;
-        for (int round = 0; round < rounds; ++round) {
-            oursRuns.push_back(runMeasured({interpreter, "/C", "sort"},
-                                           {"KELVORA_SORT_MEMORY=" + budget}, input, ours));
-            gnuRuns.push_back(
-                runMeasured({"sort", "-f", "--parallel=" + std::to_string(threads), "-S", budget},
-                            {"LC_ALL=C"}, input, gnu));
+        for (const cpu_set_t& cores : coreSets) {
+            // Pinned here, the programs started inherit the cores.
+            sched_setaffinity(0, sizeof cores, &cores);
+            const int threads = CPU_COUNT(&cores);
+            kelvora::SortOptions engine;
+            engine.memoryBudget = kelvora::parseMemoryBudget(budget);
+            engine.temporaryDirectory = directory;
+            engine.threads = static_cast<unsigned>(threads);
+            // Alternate the two and take each one's median: the page cache and the disk treat
+            // the first and the later runs differently.
+            std::vector<Measure> oursRuns;
+            std::vector<Measure> gnuRuns;
+            for (int round = 0; round < rounds; ++round) {
+                oursRuns.push_back(runMeasured({interpreter, "/C", "sort"},
+                                               {"KELVORA_SORT_MEMORY=" + budget}, input, ours));
+                gnuRuns.push_back(runMeasured(
+                    {"sort", "-f", "--parallel=" + std::to_string(threads), "-S", budget},
+                    {"LC_ALL=C"}, input, gnu));
+            }
+            const Measure a = median(oursRuns);
+            const Measure b = median(gnuRuns);
+            const bool same = a.status == 0 && b.status == 0 && sameFiles(ours, gnu);
+            const double alone = engineSeconds(input, ours, engine);
+            const bool engineSame = sameFiles(ours, gnu);
+            std::printf("%10ld %5d %8.0f %9.2f %8.0f %9.2f %9.2f %7.2f %10.1f %10.1f %s\n", lines,
+                        threads, static_cast<double>(lines) * 106 / 1e6, a.seconds,
+                        a.seconds * 1e9 / static_cast<double>(lines), alone, b.seconds,
+                        medianRatio(oursRuns, gnuRuns), static_cast<double>(a.peakKilobytes) / 1024,
+                        static_cast<double>(b.peakKilobytes) / 1024,
+                        same && engineSame ? "yes" : "NO");
+            std::fflush(stdout);
         }
-        const Measure a = median(oursRuns);
-        const Measure b = median(gnuRuns);
-        const bool same = a.status == 0 && b.status == 0 && sameFiles(ours, gnu);
-        const double alone = engineSeconds(input, ours, engine);
-        const bool engineSame = sameFiles(ours, gnu);
-        std::printf("%10ld %8.0f %9.2f %8.0f %9.2f %9.2f %7.2f %10.1f %10.1f %s\n", lines,
-                    static_cast<double>(lines) * 106 / 1e6, a.seconds,
-                    a.seconds * 1e9 / static_cast<double>(lines), alone, b.seconds,
-                    medianRatio(oursRuns, gnuRuns), static_cast<double>(a.peakKilobytes) / 1024,
-                    static_cast<double>(b.peakKilobytes) / 1024, same && engineSame ? "yes" : "NO");
-        std::fflush(stdout);
+        sched_setaffinity(0, sizeof all, &all);
         std::remove(input.c_str());
         std::remove(ours.c_str());
         std::remove(gnu.c_str());

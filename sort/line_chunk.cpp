@@ -6,7 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
+#include <vector>
+
+#include "core/system_io.h"
 
 #include "sort/sort_failure.h"
 #include "sort/sort_io.h"
@@ -21,6 +25,8 @@ constexpr std::size_t maximumCapacity =
 constexpr std::size_t largestRead = std::size_t{4} << 20;
 // Parts smaller than this are not worth a thread of their own.
 constexpr std::size_t smallestPart = 16384;
+// Less than this for each thread is read by one.
+constexpr std::size_t smallestSlice = std::size_t{1} << 20;
 // How many lines ahead a merge of a chunk's run asks for the text it will copy.
 constexpr std::ptrdiff_t prefetchDistance = 8;
 
@@ -32,6 +38,64 @@ char* mapMemory(std::size_t size) {
     // Large pages: far fewer faults while the input streams in. Only a hint.
     ::madvise(memory, size, MADV_HUGEPAGE);
     return static_cast<char*>(memory);
+}
+
+SortKey keyOf(const char* base, std::size_t offset, std::size_t length) {
+    return SortKey{foldedKey(std::string_view(base + offset, length)),
+                   static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)};
+}
+
+/// One thread's share of a read: where its bytes go in the block, how many came, and the line
+/// feeds among them.
+struct Slice {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    std::size_t read = 0;
+    int error = 0;
+    std::size_t lineFeeds = 0;
+    /// Where the last line feed lies, when there is one.
+    std::size_t lastLineFeed = 0;
+    /// Where its first line starts (in a slice before it when a line crosses into it), and
+    /// where its keys go.
+    std::size_t firstLine = 0;
+    SortKey* keys = nullptr;
+};
+
+/// Counts the line feeds in what `slice` read into `base`.
+void countLineFeeds(const char* base, Slice& slice) {
+    const char* scan = base + slice.start;
+    const char* end = scan + slice.read;
+    while (const void* found = std::memchr(scan, '\n', static_cast<std::size_t>(end - scan))) {
+        scan = static_cast<const char*>(found);
+        slice.lastLineFeed = static_cast<std::size_t>(scan - base);
+        ++slice.lineFeeds;
+        ++scan;
+    }
+}
+
+/// The first `count` line feeds of `slice` only: the rest are not taken.
+void keepLineFeeds(const char* base, Slice& slice, std::size_t count) {
+    const char* scan = base + slice.start;
+    const char* end = scan + slice.read;
+    for (std::size_t kept = 0; kept < count; ++kept, ++scan)
+        scan =
+            static_cast<const char*>(std::memchr(scan, '\n', static_cast<std::size_t>(end - scan)));
+    slice.lineFeeds = count;
+    slice.lastLineFeed = static_cast<std::size_t>(scan - 1 - base);
+}
+
+/// Writes the keys of the lines that end in `slice`.
+void keySlice(const char* base, const Slice& slice) {
+    std::size_t from = slice.firstLine;
+    const char* scan = base + slice.start;
+    for (std::size_t key = 0; key < slice.lineFeeds; ++key) {
+        const char* found = static_cast<const char*>(std::memchr(
+            scan, '\n', slice.lastLineFeed + 1 - static_cast<std::size_t>(scan - base)));
+        const auto lineEnd = static_cast<std::size_t>(found - base);
+        slice.keys[key] = keyOf(base, from, lineEnd - from);
+        from = lineEnd + 1;
+        scan = found + 1;
+    }
 }
 
 Line lineOf(const char* base, const SortKey& key) {
@@ -110,10 +174,90 @@ LineChunk::~LineChunk() {
 
 void LineChunk::addKey(std::size_t offset, std::size_t length) {
     ++keyCount_;
-    SortKey& key = *keys();
-    key.key = foldedKey(std::string_view(base_ + offset, length));
-    key.offset = static_cast<std::uint32_t>(offset);
-    key.length = static_cast<std::uint32_t>(length);
+    *keys() = keyOf(base_, offset, length);
+}
+
+LineChunk::SliceRead LineChunk::readSlices(int fd, unsigned threads) {
+    // Without lines yet there is no length to go by.
+    if (threads < 2 || keyCount_ == 0)
+        return SliceRead::notTaken;
+    const std::optional<std::uint64_t> left = bytesLeft(fd);
+    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    if (!left || offset < 0)
+        return SliceRead::notTaken;
+    // Room for the keys of lines as long as those so far, with a tenth to spare.
+    const std::size_t line = std::max<std::size_t>(parsedEnd_ / keyCount_, 1);
+    const std::size_t room = keysStart() - dataEnd_;
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(*left, room / (line + sizeof(SortKey)) * line / 10 * 9));
+    const auto count =
+        static_cast<unsigned>(std::min<std::size_t>(threads, wanted / smallestSlice));
+    if (count < 2)
+        return SliceRead::notTaken;
+
+    std::vector<Slice> slices(count);
+    for (unsigned i = 0; i < count; ++i) {
+        slices[i].start = dataEnd_ + wanted * i / count;
+        slices[i].length = dataEnd_ + wanted * (i + 1) / count - slices[i].start;
+    }
+    runOnThreads(count, [&](unsigned slot) {
+        Slice& slice = slices[slot];
+        while (slice.read < slice.length) {
+            const SystemResult<std::size_t> got =
+                readRetrying(fd, base_ + slice.start + slice.read, slice.length - slice.read,
+                             offset + static_cast<long long>(slice.start - dataEnd_ + slice.read));
+            if (!got.ok())
+                slice.error = got.error();
+            if (!got.ok() || got.value() == 0)
+                break;
+            slice.read += got.value();
+        }
+        countLineFeeds(base_, slice);
+    });
+
+    // The bytes end to end from the first: a slice cut short by the end of the file ends them.
+    std::size_t taken = 0;
+    std::size_t lineFeeds = 0;
+    for (Slice& slice : slices) {
+        if (slice.error != 0)
+            raiseSortFailure("read error", slice.error, fd);
+        ++taken;
+        lineFeeds += slice.lineFeeds;
+        if (slice.read < slice.length)
+            break;
+    }
+    slices.resize(taken);
+    const std::size_t dataEnd = slices.back().start + slices.back().read;
+    if (dataEnd == dataEnd_)
+        return SliceRead::notTaken;
+    // Shorter lines than those so far may need more keys than there is room for: the lines
+    // whose keys fit are taken, and the rest is read again into the next block.
+    const std::size_t fit = (keysStart() - dataEnd) / sizeof(SortKey);
+    const bool full = lineFeeds > fit;
+    std::size_t keyed = 0;
+    std::size_t lineStart = parsedEnd_;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        Slice& slice = slices[i];
+        if (keyed + slice.lineFeeds > fit) {
+            keepLineFeeds(base_, slice, fit - keyed);
+            slices.resize(i + 1);
+        }
+        slice.firstLine = lineStart;
+        keyed += slice.lineFeeds;
+        slice.keys = reinterpret_cast<SortKey*>(base_ + capacity_) - keyCount_ - keyed;
+        if (slice.lineFeeds > 0)
+            lineStart = slice.lastLineFeed + 1;
+    }
+    runOnThreads(static_cast<unsigned>(slices.size()),
+                 [&](unsigned slot) { keySlice(base_, slices[slot]); });
+    keyCount_ += keyed;
+    parsedEnd_ = lineStart;
+    // What was read past the last line taken is read again.
+    const std::size_t kept = full ? parsedEnd_ : dataEnd;
+    if (::lseek(fd, offset + static_cast<off_t>(kept - dataEnd_), SEEK_SET) < 0)
+        raiseSortFailure("read error", errno, fd);
+    dataEnd_ = kept;
+    return full ? SliceRead::full : SliceRead::read;
 }
 
 void LineChunk::grow() {
@@ -133,17 +277,24 @@ void LineChunk::grow() {
     capacity_ = larger;
 }
 
-bool LineChunk::fill(int fd) {
+bool LineChunk::fill(int fd, unsigned threads) {
     for (;;) {
         const std::size_t smallestRead = std::max<std::size_t>(256, capacity_ / 1024);
-        const std::size_t keysStart = capacity_ - keyCount_ * sizeof(SortKey);
         // Every byte read may end a line and so need a key: keep room for one key per byte.
         const std::size_t block =
-            std::min(largestRead, (keysStart - dataEnd_) / (sizeof(SortKey) + 1));
+            std::min(largestRead, (keysStart() - dataEnd_) / (sizeof(SortKey) + 1));
         if (block < smallestRead) {
             if (keyCount_ > 0 && capacity_ >= limit_)
                 return false;
             grow();
+            continue;
+        }
+        if (const SliceRead slices = readSlices(fd, threads); slices != SliceRead::notTaken) {
+            if (slices == SliceRead::full) {
+                if (capacity_ >= limit_)
+                    return false;
+                grow();
+            }
             continue;
         }
         const std::size_t count = readOrFail(fd, base_ + dataEnd_, block, "read error");

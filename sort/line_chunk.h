@@ -28,8 +28,9 @@ class LineChunk {
     LineChunk& operator=(const LineChunk&) = delete;
 
     /// Reads lines from `fd` until the block is full at its limit or the input ends; true at the
-    /// end. A last line without a line feed counts as a line at the end of the input.
-    bool fill(int fd);
+    /// end. A last line without a line feed counts as a line at the end of the input. With more
+    /// than one thread a regular file is read, and its lines found, a slice a thread at once.
+    bool fill(int fd, unsigned threads = 1);
     bool empty() const { return keyCount_ == 0; }
     /// Sorts the keys in up to `threads` parts at once; each part becomes one sorted run.
     std::vector<std::unique_ptr<SortedRun>> sort(unsigned threads);
@@ -37,8 +38,16 @@ class LineChunk {
     void reset();
 
   private:
+    enum class SliceRead { notTaken, read, full };
+
     SortKey* keys() { return reinterpret_cast<SortKey*>(base_ + capacity_) - keyCount_; }
+    std::size_t keysStart() const { return capacity_ - keyCount_ * sizeof(SortKey); }
     void addKey(std::size_t offset, std::size_t length);
+    /// Reads as much as the keys of lines as long as those so far leave room for, in slices, one
+    /// a thread, and takes their lines. notTaken when that is not worth it or `fd` has no
+    /// offset to read at; full when the keys of shorter lines filled the block first, and the
+    /// bytes after the last line taken were left to be read again.
+    SliceRead readSlices(int fd, unsigned threads);
     void grow();
 
     char* base_ = nullptr;

@@ -165,10 +165,12 @@ void mergeInParallel(const std::vector<const SortedRun*>& runs, PieceOutput& out
                 buffer.flush();
                 output.written(piece, slot, static_cast<std::uint64_t>(buffer.total() - before));
                 if (output.ordered()) {
+                    turns.written(piece);
                     // Every piece up to this one is written: what lies before the next is merged.
+                    // Given back after the next piece has its turn, so that the writes to the
+                    // output never wait for it.
                     for (std::size_t run = 0; shape.releaseMerged && run < runs.size(); ++run)
                         runs[run]->release(cuts[(piece + 1) * runs.size() + run]);
-                    turns.written(piece);
                 }
             }
         } catch (...) {

@@ -155,7 +155,7 @@ void sortWithin(int input, int output, const SortOptions& options) {
     std::vector<std::unique_ptr<SpillRun>> runs;
     readAhead(input, plan.chunk);
     for (;;) {
-        const bool atEnd = chunk->fill(input);
+        const bool atEnd = chunk->fill(input, plan.threads);
         // The next chunk's bytes come in while this one is sorted and spilled.
         if (!atEnd)
             readAhead(input, plan.chunk);

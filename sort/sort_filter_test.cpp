@@ -117,6 +117,36 @@ TEST_F(SortFilter, MatchesOnAMillionLines) {
     EXPECT_TRUE(spillDirectoryEmpty());
 }
 
+TEST_F(SortFilter, AFileReadInSlicesSortsAsOneRead) {
+    const struct {
+        const char* name;
+        std::string input;
+    } cases[] = {
+        {"work-file lines, the last without its line end",
+         workFileLines(17, 150000) + "\"last\",\"line\",\"\""},
+        // The slices read after the long lines bring more keys than their room was meant for,
+        // and what did not fit is read again.
+        {"long lines, then far shorter ones",
+         randomLines(15, 30000, "pqrsPQRS", 400) + randomLines(16, 2000000, "pqrsPQRS", 4)},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = gnuSort(c.input);
+        EXPECT_TRUE(ourSort(c.input, std::size_t{16} << 20, 4) == expected)
+            << c.name << ", spilled";
+        EXPECT_TRUE(spillDirectoryEmpty()) << c.name;
+        // Within the budget the block grows instead, and nothing is spilled.
+        writeFile(dir() / "in", c.input);
+        const FileHandle in(::open((dir() / "in").c_str(), O_RDONLY));
+        const FileHandle out(::open((dir() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        SortOptions options;
+        options.memoryBudget = std::size_t{256} << 20;
+        options.temporaryDirectory = (dir() / "no-such-folder").string();
+        options.threads = 4;
+        EXPECT_NO_THROW(sortLines(in.get(), out.get(), options)) << c.name;
+        EXPECT_TRUE(readFile(dir() / "out") == expected) << c.name << ", in memory";
+    }
+}
+
 TEST_F(SortFilter, LettersAbove127SortWithTheirCapitals) {
     const std::vector<std::string> expected = {
         "Apfel",

@@ -29,7 +29,7 @@ class SortedRun {
     virtual std::unique_ptr<LineSource> lines(std::uint64_t from, std::uint64_t to,
                                               PageBuffer& buffer) const = 0;
     /// The lines before `position` are merged and no longer read; a run in a file gives back the
-    /// memory and disk space they take. Positions given grow from call to call.
+    /// memory and disk space they take. A position before one already given changes nothing.
     virtual void release(std::uint64_t position) const { static_cast<void>(position); }
 };
 

@@ -40,7 +40,8 @@ void SpillRun::release(std::uint64_t position) const {
     constexpr std::uint64_t page = 4096;
     constexpr std::uint64_t step = std::uint64_t{8} << 20;
     const std::lock_guard lock(releasing_);
-    if (position < released_ + step && position < size_)
+    // The threads that merged the pieces may come in any order: only a further position counts.
+    if (position <= released_ || (position < released_ + step && position < size_))
         return;
     for (std::size_t index = 0; index < segments_.size(); ++index) {
         const std::uint64_t start = std::max(starts_[index], released_);
